@@ -19,8 +19,8 @@ class SumstateDatapoint
 public:
     typedef std::vector<unsigned char> Bytes;
 
-    static const unsigned int ValueLength = 14;
-    static const unsigned char ReplyMarker = 0xFF;
+    static constexpr unsigned int ValueLength = 14;
+    static constexpr unsigned char ReplyMarker = 0xFF;
 
     SumstateDatapoint();
     virtual ~SumstateDatapoint();
