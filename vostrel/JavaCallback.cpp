@@ -1,0 +1,126 @@
+#include "vostrel/JavaCallback.h"
+
+#include "vostrel/JniExceptionHelper.h"
+#include "vostrel/LogHelper.h"
+
+#include <Poco/Thread.h>
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace vostrel {
+
+namespace {
+// Depth of callback frames on this thread that attached it to the VM.
+thread_local int nativeCallbackDepth = 0;
+}  // namespace
+
+bool JavaCallbackFrame::onNativeCallbackThread() noexcept {
+    // Java threads are no POCO threads; the kit's and the monitors' threads are.
+    return nativeCallbackDepth > 0 || Poco::Thread::current() != nullptr;
+}
+
+JavaCallbackFrame::~JavaCallbackFrame() {
+    if (markedNative_) --nativeCallbackDepth;
+    thread_.reset();  // detaches the thread if this frame attached it
+}
+
+JNIEnv* JavaCallbackFrame::enter(JavaVM* vm, jobject proxy, std::atomic<jmethodID>& methodId) {
+    if (vm == nullptr) throw Poco::NullPointerException("Keine gültige JavaVM-Instanz vorhanden.", 0);
+    thread_.emplace(vm);
+    env_ = thread_->env();
+    if (env_ == nullptr) throw Poco::NullPointerException("Keine gültige JNIEnv-Instanz vorhanden.", 0);
+    if (thread_->attachedHere()) {
+        ++nativeCallbackDepth;
+        markedNative_ = true;
+    }
+    if (proxy == nullptr) {
+        throw Poco::NullPointerException(
+            std::string("Keine gültige (Java) ") + texts_.proxyClass + "-Instanz vorhanden.", 0);
+    }
+    proxy_ = proxy;
+    method_ = methodId.load();
+    if (method_ == nullptr) {
+        ScopedLocalRef<jclass> cls(env_, env_->GetObjectClass(proxy_));
+        if (!cls) {
+            throw Poco::NullPointerException(
+                std::string("Das Ermitteln der Java-Klassen-Referenz ") + texts_.proxyClass + " ist fehlgeschlagen.",
+                0);
+        }
+        method_ = env_->GetMethodID(cls.get(), texts_.methodName, texts_.methodSignature);
+        methodId.store(method_);
+        if (method_ == nullptr) {
+            throw Poco::NullPointerException(std::string("Das Ermitteln der Methoden-ID (") + texts_.methodName +
+                                                 ") der Java-Klasse-" + texts_.proxyClass + " ist fehlgeschlagen.",
+                                             0);
+        }
+    }
+    return env_;
+}
+
+bool JavaCallbackFrame::checkJavaException(const char* function) {
+    if (!env_->ExceptionCheck()) return false;
+    VOSTREL_LOG(texts_.loggerName, Poco::Message::PRIO_ERROR,
+                std::string(texts_.signatureText) + ": Eine JNI-Exception wurde beim Aufruf der Funktion " + function +
+                    " geworfen.");
+    env_->ExceptionDescribe();
+    env_->ExceptionClear();
+    return true;
+}
+
+void JavaCallbackFrame::logFailure(const std::string& displayText) noexcept {
+    VOSTREL_LOG(texts_.loggerName, Poco::Message::PRIO_ERROR, std::string(texts_.signatureText) + ": " + displayText);
+}
+
+void JavaCallbackFrame::reportFailure(const std::exception& e) noexcept {
+    try {
+        printStackTrace(texts_.placeName, std::string(typeid(e).name()) + ", message = " + e.what());
+    } catch (...) {
+    }
+}
+
+void JavaCallbackFrame::reportUnexpected() noexcept {
+    try {
+        printStackTrace(texts_.placeName, "unexpected exception");
+    } catch (...) {
+    }
+}
+
+CallbackGate::Pass::~Pass() {
+    if (gate_ != nullptr) gate_->leave();
+}
+
+CallbackGate::Pass CallbackGate::enter() {
+    Poco::FastMutex::ScopedLock lock(mutex_);
+    if (closed_) return Pass(nullptr);
+    inside_.push_back(std::this_thread::get_id());
+    return Pass(this);
+}
+
+void CallbackGate::leave() {
+    Poco::FastMutex::ScopedLock lock(mutex_);
+    auto it = std::find(inside_.begin(), inside_.end(), std::this_thread::get_id());
+    if (it != inside_.end()) inside_.erase(it);
+    left_.broadcast();
+}
+
+void CallbackGate::close() {
+    const std::thread::id self = std::this_thread::get_id();
+    Poco::FastMutex::ScopedLock lock(mutex_);
+    closed_ = true;
+    while (std::any_of(inside_.begin(), inside_.end(), [&](const std::thread::id& id) { return id != self; })) {
+        left_.wait(mutex_);
+    }
+}
+
+void CallbackGate::open() {
+    Poco::FastMutex::ScopedLock lock(mutex_);
+    closed_ = false;
+}
+
+bool CallbackGate::heldByCurrentThread() const {
+    Poco::FastMutex::ScopedLock lock(mutex_);
+    return std::find(inside_.begin(), inside_.end(), std::this_thread::get_id()) != inside_.end();
+}
+
+}  // namespace vostrel

@@ -1,0 +1,136 @@
+#pragma once
+
+// The frame of every call from a native thread into a Java proxy: get a JNI
+// environment on the running thread (attaching it when needed), find and
+// cache the Java method, call it, log and clear a Java exception it throws,
+// and detach the thread again if this call attached it. No exception leaves
+// a callback.
+//
+// A CallbackGate lets an adapter's tear-down wait for callbacks that are
+// running and refuse new ones, so that no callback reaches Java after the
+// adapter's destroyInstance has returned.
+
+#include "vostrel/JniScoped.h"
+
+#include <Poco/Condition.h>
+#include <Poco/Exception.h>
+#include <Poco/Mutex.h>
+
+#include <jni.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vostrel {
+
+// The fixed texts of one callback.
+struct CallbackTexts {
+    const char* loggerName;       // adapter class logger, e.g. "vostrel.FT12SerialPortJniAdapter"
+    const char* proxyClass;       // simple name of the Java proxy class, e.g. "SerialPortProxy"
+    const char* methodName;       // Java method, e.g. "onRxPacket"
+    const char* methodSignature;  // JNI signature, e.g. "([BJ)V"
+    const char* signatureText;    // begins the log lines
+    const char* placeName;        // names the callback in error reports
+};
+
+class JavaCallbackFrame {
+public:
+    explicit JavaCallbackFrame(const CallbackTexts& texts) noexcept : texts_(texts) {}
+
+    // Runs `body(*this)` inside the callback's catch; the thread attached by
+    // `enter` is detached when the frame goes, on every path.
+    template <typename Body>
+    void run(Body&& body) noexcept {
+        try {
+            body(*this);
+        } catch (const Poco::NullPointerException& e) {
+            logFailure(e.displayText());
+        } catch (const std::exception& e) {
+            reportFailure(e);
+        } catch (...) {
+            reportUnexpected();
+        }
+    }
+
+    // Frame steps 1 to 4: VM, environment, proxy reference, method id. Each
+    // missing piece raises Poco::NullPointerException with its text.
+    JNIEnv* enter(JavaVM* vm, jobject proxy, std::atomic<jmethodID>& methodId);
+
+    // Frame steps 6 and 7: the call, then a Java exception it left is logged,
+    // described and cleared.
+    template <typename... Args>
+    void callVoid(Args... args) {
+        env_->CallVoidMethod(proxy_, method_, args...);
+        checkJavaException("CallVoidMethod");
+    }
+
+    // Logs, describes and clears a pending Java exception left by `function`.
+    // Returns whether there was one.
+    bool checkJavaException(const char* function);
+
+    JNIEnv* env() const noexcept { return env_; }
+    const CallbackTexts& texts() const noexcept { return texts_; }
+
+    // Whether the calling thread is one of the library's own threads (a kit
+    // or monitor thread, or a thread a callback frame attached) rather than a
+    // Java thread. Such a thread must not wait for the kit's signal thread or
+    // a monitor thread to end: it may be one of them, or be waited for by it.
+    static bool onNativeCallbackThread() noexcept;
+
+    JavaCallbackFrame(const JavaCallbackFrame&) = delete;
+    JavaCallbackFrame& operator=(const JavaCallbackFrame&) = delete;
+    ~JavaCallbackFrame();
+
+private:
+    void logFailure(const std::string& displayText) noexcept;
+    void reportFailure(const std::exception& e) noexcept;
+    void reportUnexpected() noexcept;
+
+    const CallbackTexts& texts_;
+    // Declared before env_: the attachment outlives every use of the environment.
+    std::optional<ScopedJniThread> thread_;
+    JNIEnv* env_ = nullptr;
+    jobject proxy_ = nullptr;
+    jmethodID method_ = nullptr;
+    bool markedNative_ = false;
+};
+
+// Admission of callbacks into an adapter. `close` refuses new passes and
+// waits until the running ones have left, except passes held by the calling
+// thread itself (a tear-down started from inside a callback).
+class CallbackGate {
+public:
+    class Pass {
+    public:
+        explicit operator bool() const noexcept { return gate_ != nullptr; }
+        ~Pass();
+        Pass(Pass&& other) noexcept : gate_(other.gate_) { other.gate_ = nullptr; }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+        Pass& operator=(Pass&&) = delete;
+
+    private:
+        friend class CallbackGate;
+        explicit Pass(CallbackGate* gate) noexcept : gate_(gate) {}
+        CallbackGate* gate_;
+    };
+
+    Pass enter();
+    void close();
+    void open();
+    // Whether the calling thread holds a pass.
+    bool heldByCurrentThread() const;
+
+private:
+    void leave();
+
+    mutable Poco::FastMutex mutex_;
+    Poco::Condition left_;
+    bool closed_ = false;
+    std::vector<std::thread::id> inside_;
+};
+
+}  // namespace vostrel
