@@ -1,0 +1,9 @@
+#include "zadode/knx/BaseTelegramFormatter.h"
+
+namespace zadode {
+namespace knx {
+
+BaseTelegramFormatter::~BaseTelegramFormatter() = default;
+
+} // namespace knx
+} // namespace zadode
