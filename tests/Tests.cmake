@@ -24,7 +24,8 @@ file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cpp/s
 add_library(test_support STATIC ${CMAKE_BINARY_DIR}/vostrel_empty.cpp ${TEST_SUPPORT_SOURCES})
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/cpp)
 target_compile_definitions(test_support PUBLIC VOSTREL_SIMULATOR="${SIMULATOR}")
-target_link_libraries(test_support PUBLIC vostrel_static GTest::gtest GTest::gmock)
+find_package(Poco REQUIRED COMPONENTS JSON)
+target_link_libraries(test_support PUBLIC vostrel_static Poco::JSON GTest::gtest GTest::gmock ${CMAKE_DL_LIBS})
 
 file(GLOB CPP_SUITES LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/cpp/*)
 foreach(dir ${CPP_SUITES})
