@@ -1,0 +1,257 @@
+#include "zadode/access/FT12_SerialPort.h"
+
+#include "zadode/access/AccessPortException.h"
+#include "zadode/connector/CallbackThread.h"
+#include "zadode/connector/KitLog.h"
+
+#include <Poco/Format.h>
+
+#include <chrono>
+
+namespace zadode {
+namespace access {
+
+namespace {
+const char* const kLogger = "zadode.access.FT12_SerialPort";
+const char* const kRxThreadName = "Rx";
+const char* const kRestoreThreadName = "CommMode";
+// A frame whose bytes stop coming for this long is given up (resync).
+const int kInterByteTimeout = 100;
+}  // namespace
+
+FT12_SerialPort::FT12_SerialPort(bool signalsOn)
+    : KnxPort(signalsOn),
+      m_usable(false),
+      m_lost(false),
+      m_txFcb(true),
+      m_ackCount(0),
+      m_haveLast(false),
+      m_lastFcb(false) {}
+
+FT12_SerialPort::~FT12_SerialPort() {
+  // The last holder let go: close quietly, nobody listens for the events.
+  shutdownSignals();
+  shutdownTxThread();
+  try {
+    std::lock_guard<std::mutex> lock(m_openMutex);
+    closeImpl();
+  } catch (...) {
+  }
+}
+
+std::string FT12_SerialPort::getSerialDeviceName() const {
+  std::lock_guard<std::mutex> lock(m_nameMutex);
+  return m_deviceName;
+}
+
+void FT12_SerialPort::open(const std::string& deviceName) {
+  std::lock_guard<std::mutex> lock(m_openMutex);
+  if (isOpen()) return;  // the open line keeps its name
+  {
+    std::lock_guard<std::mutex> nameLock(m_nameMutex);
+    m_deviceName = deviceName;
+  }
+  closeImpl();  // what is left of a line that went away
+  postEvent(EventOpening);
+  try {
+    QuietErrors quiet;  // the open records its failure once, below
+    m_line.open(deviceName);
+    m_parser.reset();
+    m_haveLast = false;
+    m_lost = false;
+    m_usable = true;
+    m_rxThread.reset(
+        new connector::CallbackThread(kRxThreadName, [this](connector::CallbackThread& self) { receiveLoop(self); }));
+    m_rxThread->start();
+    resetLink();
+    initialiseTransceiver();
+  } catch (const Poco::Exception& e) {
+    closeImpl();
+    recordError(e);
+    throw;
+  } catch (...) {
+    closeImpl();
+    postEvent(EventError);
+    throw;
+  }
+  setLineUp(true);
+  postEvent(EventOpened);
+}
+
+void FT12_SerialPort::closeImpl() {
+  m_usable = false;
+  setLineUp(false);
+  m_ackCv.notify_all();
+  if (m_rxThread) {
+    m_rxThread->requestStop();
+    m_line.wake();
+    m_rxThread->join();
+    m_rxThread.reset();
+  }
+  std::unique_ptr<connector::CallbackThread> restore;
+  {
+    std::lock_guard<std::mutex> lock(m_restoreMutex);
+    restore = std::move(m_restoreThread);
+  }
+  restore.reset();  // joins: its exchange fails fast on the unusable line
+  std::lock_guard<std::mutex> lock(m_writeMutex);
+  m_line.close();
+  m_parser.reset();
+  m_lost = false;
+}
+
+// --- sending ----------------------------------------------------------------
+
+void FT12_SerialPort::checkUsable() const {
+  if (m_usable) return;
+  if (m_lost) throw AccessPortException("Serial line lost");
+  throw Poco::IllegalStateException("Port is not open");
+}
+
+void FT12_SerialPort::writeRaw(const std::vector<unsigned char>& bytes) {
+  std::lock_guard<std::mutex> lock(m_writeMutex);
+  if (!m_line.write(bytes.data(), bytes.size())) throw AccessPortException("Serial line lost");
+}
+
+unsigned long FT12_SerialPort::ackCount() {
+  std::lock_guard<std::mutex> lock(m_ackMutex);
+  return m_ackCount;
+}
+
+void FT12_SerialPort::noteAck() {
+  {
+    std::lock_guard<std::mutex> lock(m_ackMutex);
+    ++m_ackCount;
+  }
+  m_ackCv.notify_all();
+}
+
+bool FT12_SerialPort::waitAck(unsigned long seen, unsigned int milliseconds) {
+  std::unique_lock<std::mutex> lock(m_ackMutex);
+  m_ackCv.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return m_ackCount != seen || !m_usable; });
+  return m_ackCount != seen;
+}
+
+void FT12_SerialPort::writeFrame(const std::vector<unsigned char>& cemi) {
+  if (cemi.size() > ft12::MaxDataLength) throw AccessPortException("Telegram too long for an FT1.2 frame");
+  std::lock_guard<std::mutex> sender(m_senderMutex);
+  checkUsable();
+  const std::vector<unsigned char> frame =
+      ft12::encodeVariable(m_txFcb ? ft12::HostDataFcb1 : ft12::HostDataFcb0, cemi);
+  bool acknowledged = false;
+  for (unsigned int attempt = 0; attempt < SendTries && !acknowledged; ++attempt) {
+    const unsigned long seen = ackCount();
+    writeRaw(frame);
+    acknowledged = waitAck(seen, AckTimeout);
+    checkUsable();
+  }
+  m_txFcb = !m_txFcb;
+  if (!acknowledged) {
+    // Not an error by itself: the confirmation (or its absence) decides.
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_WARNING,
+                   Poco::format("FT1.2 frame not acknowledged after %u tries", SendTries));
+  }
+}
+
+void FT12_SerialPort::resetLink() {
+  std::lock_guard<std::mutex> sender(m_senderMutex);
+  const std::vector<unsigned char> reset = ft12::encodeFixed(ft12::HostReset);
+  for (unsigned int attempt = 0; attempt < ResetTries; ++attempt) {
+    const unsigned long seen = ackCount();
+    writeRaw(reset);
+    if (waitAck(seen, ResetAckTimeout)) {
+      m_txFcb = true;  // the first frame after a reset carries FCB 1
+      return;
+    }
+    checkUsable();
+  }
+  throw Poco::TimeoutException("No acknowledgement of the FT1.2 reset");
+}
+
+// --- receiving --------------------------------------------------------------
+
+void FT12_SerialPort::receiveLoop(connector::CallbackThread& self) {
+  std::vector<unsigned char> bytes;
+  const ft12::Parser::Sink sink = [this](const ft12::Item& item) { handleItem(item); };
+  while (!self.stopRequested()) {
+    const SerialLine::ReadResult r = m_line.read(bytes, m_parser.hasPartialFrame() ? kInterByteTimeout : -1);
+    switch (r) {
+      case SerialLine::Data:
+        m_parser.feed(bytes.data(), bytes.size(), sink);
+        break;
+      case SerialLine::Quiet:
+        m_parser.flushStale(sink);
+        break;
+      case SerialLine::Woken:
+        break;
+      case SerialLine::Gone:
+        if (!self.stopRequested()) lineLost();
+        return;
+    }
+  }
+}
+
+void FT12_SerialPort::sendAck() {
+  const unsigned char ack = ft12::Ack;
+  std::lock_guard<std::mutex> lock(m_writeMutex);
+  m_line.write(&ack, 1);  // a failing line shows at the next read
+}
+
+void FT12_SerialPort::handleItem(const ft12::Item& item) {
+  try {
+    switch (item.kind) {
+      case ft12::Item::Acknowledgement:
+        noteAck();
+        return;
+      case ft12::Item::Fixed:
+        if ((item.control & ft12::ControlPrm) == 0) {
+          noteAck();  // a secondary's fixed-frame acknowledgement
+          return;
+        }
+        sendAck();
+        if ((item.control & ft12::ControlFunctionMask) == ft12::FunctionReset) {
+          // The transceiver reset its link: both frame-count bits start
+          // again and its communication mode must be written again.
+          m_haveLast = false;
+          m_txFcb = true;
+          if (isOpen()) scheduleCommunicationModeRestore();
+        }
+        return;
+      case ft12::Item::Variable: {
+        sendAck();
+        const bool fcb = (item.control & ft12::ControlFcb) != 0;
+        if ((item.control & ft12::ControlFcv) != 0 && m_haveLast && fcb == m_lastFcb && item.data == m_lastData) {
+          return;  // a repeat of the frame before: acknowledged, dropped
+        }
+        m_haveLast = true;
+        m_lastFcb = fcb;
+        m_lastData = item.data;
+        frameReceived(item.data);
+        return;
+      }
+    }
+  } catch (const std::exception& e) {
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR, std::string("Received frame not handled: ") + e.what());
+  }
+}
+
+void FT12_SerialPort::lineLost() {
+  if (!m_usable.exchange(false)) return;
+  m_lost = true;
+  setLineUp(false);
+  m_ackCv.notify_all();
+  AccessPortException lost("Serial line lost");
+  ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR, lost.displayText() + ": " + getSerialDeviceName());
+  recordError(lost);
+}
+
+void FT12_SerialPort::scheduleCommunicationModeRestore() {
+  std::lock_guard<std::mutex> lock(m_restoreMutex);
+  if (m_restoreThread && m_restoreThread->isRunning()) return;
+  m_restoreThread.reset(new connector::CallbackThread(
+      kRestoreThreadName, [this](connector::CallbackThread&) { restoreCommunicationMode(); }));
+  m_restoreThread->start();
+}
+
+}  // namespace access
+}  // namespace zadode

@@ -1,0 +1,94 @@
+#pragma once
+#include "zadode/access/FT12Frame.h"
+#include "zadode/access/KnxPort.h"
+#include "zadode/access/SerialLine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zadode {
+namespace connector {
+class CallbackThread;
+}
+
+namespace access {
+
+// The KNX port on an FT1.2 serial line to a cEMI transceiver (KNX RF).
+//
+// open: event 1; the device at 19200 8E1; the receive thread ("Rx"); the
+// FT1.2 reset; cEMI with the link layer written and read back; the
+// individual address and, on KNX RF, the RF domain address read and held;
+// event 2. Each frame is sent up to 4 times, waiting 300 ms for the
+// acknowledgement. The receive thread acknowledges every valid frame before
+// it handles it, drops repeats (same frame-count bit and content), writes the
+// communication mode again after a reset from the transceiver, and
+// resynchronises on garbage. When the line goes away the thread ends, event 0
+// is raised and sends fail with AccessPortException until close and a new
+// open.
+class FT12_SerialPort : public KnxPort {
+ public:
+  explicit FT12_SerialPort(bool signalsOn = true);
+  // Ends signal delivery, the transmit thread and the line (without events).
+  ~FT12_SerialPort() override;
+
+  // Opens the line unless it is open already (then nothing happens and the
+  // name of the open device is kept). Failures raise event 0, are recorded as
+  // the last error and reach the caller with their class kept; the line is
+  // then closed and the failed name is kept.
+  void open(const std::string& deviceName);
+  std::string getSerialDeviceName() const;
+
+  // FT1.2 timing.
+  static constexpr unsigned int AckTimeout = 300;
+  static constexpr unsigned int SendTries = 4;
+  static constexpr unsigned int ResetAckTimeout = 150;
+  static constexpr unsigned int ResetTries = 4;
+
+ protected:
+  void writeFrame(const std::vector<unsigned char>& cemi) override;
+  void closeImpl() override;
+
+ private:
+  void receiveLoop(connector::CallbackThread& self);
+  void handleItem(const ft12::Item& item);
+  void writeRaw(const std::vector<unsigned char>& bytes);
+  void sendAck();
+  bool waitAck(unsigned long seen, unsigned int milliseconds);
+  unsigned long ackCount();
+  void noteAck();
+  void resetLink();
+  void lineLost();
+  void checkUsable() const;
+  void scheduleCommunicationModeRestore();
+
+  mutable std::mutex m_nameMutex;
+  std::string m_deviceName;
+
+  SerialLine m_line;
+  std::unique_ptr<connector::CallbackThread> m_rxThread;
+  std::mutex m_restoreMutex;
+  std::unique_ptr<connector::CallbackThread> m_restoreThread;
+
+  std::atomic<bool> m_usable;  // frames may be written
+  std::atomic<bool> m_lost;    // the line went away under the port
+  std::mutex m_senderMutex;    // one FT1.2 sender at a time: frame, tries, acknowledgement
+  std::mutex m_writeMutex;     // one write on the line at a time (senders and acknowledgements)
+  std::atomic<bool> m_txFcb;   // frame-count bit of the next host frame
+
+  std::mutex m_ackMutex;
+  std::condition_variable m_ackCv;
+  unsigned long m_ackCount;
+
+  // Receive state, used by the receive thread only.
+  ft12::Parser m_parser;
+  bool m_haveLast;
+  bool m_lastFcb;
+  std::vector<unsigned char> m_lastData;
+};
+
+}  // namespace access
+}  // namespace zadode

@@ -1,0 +1,114 @@
+#pragma once
+#include "zadode/access/AccessPort.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zadode {
+namespace access {
+
+// A port to a KNX transceiver speaking cEMI: the held values of the
+// transceiver, reached by cEMI local device management (each exchange waits
+// up to 3000 ms for its confirmation), the send path with its L_Data.con
+// wait, and the KNX RF domain filter on received frames.
+class KnxPort : public AccessPort {
+ public:
+  // Layers, one bit each.
+  static constexpr unsigned int LayerLink = 1;
+  static constexpr unsigned int LayerBusmonitor = 2;
+  static constexpr unsigned int LayerRaw = 4;
+  // Wait for a local device management confirmation.
+  static constexpr unsigned int LocalManagementTimeout = 3000;
+  static constexpr unsigned int DefaultLDataConfirmTimeout = 200;
+  // Port property holding the RF domain address (6 octets).
+  static const char* const PropertyRfDomainAddress;  // "knx.rf_domain_address"
+
+  explicit KnxPort(bool signalsOn = true);
+  ~KnxPort() override;
+
+  // Held values. Gets return a copy taken under the port's lock; a value not
+  // held yet is read from the transceiver. Before the management protocol is
+  // chosen (at open or the first getLayer) a read of a value not held and
+  // every write fail with code 4100. Writes are read back (4104 on a
+  // difference); only then is the new value held.
+  unsigned int getLayer();
+  void setLayer(unsigned int layer);
+  unsigned int getSupportedLayers();
+  unsigned int getMaskVersion();
+  std::string getMaskVersionString();
+  unsigned int getIndividualAddress();
+  void setIndividualAddress(unsigned int address);
+  std::vector<unsigned char> getSerialNumber();
+  void setSerialNumber(const std::vector<unsigned char>& serialNumber);
+  std::vector<unsigned char> getRfDomainAddress();
+  void setRfDomainAddress(const std::vector<unsigned char>& domainAddress);
+
+  // How long a transmission waits for the L_Data.con of an L_Data.req.
+  void setLDataConfirmTimeout(unsigned int milliseconds);
+  unsigned int getLDataConfirmTimeout() const;
+  // With lazy confirm a missing L_Data.con is no failure of the send.
+  void setLazyConfirm(bool lazy);
+  bool isLazyConfirm() const;
+
+  // Port properties (octet values); false when the key is not set.
+  bool getProperty(const std::string& key, std::vector<unsigned char>& value) const;
+
+ protected:
+  // Writes the cEMI message to the line (with the link's tries); throws
+  // Poco::IllegalStateException "Port is not open" when the line is closed.
+  virtual void writeFrame(const std::vector<unsigned char>& cemi) = 0;
+
+  void txImpl(std::shared_ptr<connector::AbstractPacket> packet) override;
+
+  // Called by the receive thread for every received cEMI message.
+  void frameReceived(std::vector<unsigned char> cemi);
+
+  // The set-up at open, after the link reset: choose cEMI, write and read
+  // back the link layer, read the individual address and, on KNX RF, the RF
+  // domain address.
+  void initialiseTransceiver();
+  // Writes the communication mode of the held layer again (after the
+  // transceiver reset itself).
+  void restoreCommunicationMode();
+
+ private:
+  void requireProtocol() const;
+  std::vector<unsigned char> readProperty(std::uint16_t objectType, unsigned char pid, std::size_t length);
+  void writeProperty(std::uint16_t objectType, unsigned char pid, const std::vector<unsigned char>& data);
+  std::vector<unsigned char> exchange(const std::vector<unsigned char>& request, unsigned char confirmationCode);
+  unsigned int readLayer();
+  unsigned int maskVersion();
+  unsigned int readIndividualAddress();
+  void writeLayer(unsigned int layer);
+  std::vector<unsigned char> readRfDomainAddress();
+  unsigned char rfDomainPid();
+  bool mediumIsRf();
+  // Runs an operation and records its failure as the last error (event 0),
+  // unless the send path recorded it already.
+  void holdRfDomainAddress(const std::vector<unsigned char>& value);
+  template <typename Fn>
+  auto recorded(Fn&& fn) -> decltype(fn());
+
+  std::atomic<bool> m_protocolChosen;
+  std::atomic<unsigned int> m_ldataConfirmTimeout;
+  std::atomic<bool> m_lazyConfirm;
+
+  mutable std::mutex m_heldMutex;  // held values and properties
+  std::optional<unsigned int> m_layer;
+  std::optional<unsigned int> m_supportedLayers;
+  std::optional<unsigned int> m_maskVersion;
+  std::optional<unsigned int> m_individualAddress;
+  std::optional<std::vector<unsigned char>> m_serialNumber;
+  std::optional<std::vector<unsigned char>> m_rfDomainAddress;
+  std::map<std::string, std::vector<unsigned char>> m_properties;
+
+  std::mutex m_exchangeMutex;  // one local device management exchange at a time
+};
+
+}  // namespace access
+}  // namespace zadode

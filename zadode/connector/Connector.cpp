@@ -1,0 +1,284 @@
+#include "zadode/connector/Connector.h"
+
+#include "zadode/connector/CallbackThread.h"
+#include "zadode/connector/KitLog.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Format.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <vector>
+
+namespace zadode {
+namespace connector {
+
+namespace detail {
+
+namespace {
+const char* const kLogger = "zadode.connector.Connector";
+const char* const kThreadName = "Notification";
+// A pass with nothing queued waits this long before it looks again.
+const std::chrono::milliseconds kIdleWait(500);
+}  // namespace
+
+struct Notification {
+  bool isEvent;
+  int direction;
+  std::shared_ptr<AbstractPacket> packet;
+  unsigned long event;
+};
+
+// One signal thread's marks, guarded by the hub's mutex.
+struct WorkerState {
+  bool stop = false;               // end after the current pass
+  std::atomic<bool> abort{false};  // end after the current slot
+  bool done = false;               // the thread has left its loop
+};
+
+// Everything the signal thread touches. Shared between the connector and its
+// signal threads, so a connector destroyed from inside a slot (its last
+// holder let go there) leaves the running thread valid memory to finish on.
+struct SignalHub {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<Notification> queue;
+  bool queuing = false;
+  bool overflowWarned = false;
+  // The thread stopped last; the next thread delivers only once it is done,
+  // so two signal threads never deliver at the same time.
+  std::shared_ptr<WorkerState> lastStopped;
+  std::vector<std::shared_ptr<SignalWorker>> retired;  // stopped from their own thread
+  Connector::PacketSignal rx;
+  Connector::PacketSignal tx;
+  Connector::PacketSignal all;
+  Connector::EventSignal events;
+};
+
+struct SignalWorker {
+  std::shared_ptr<WorkerState> state;
+  std::unique_ptr<CallbackThread> thread;
+};
+
+namespace {
+
+thread_local const SignalHub* tl_currentHub = nullptr;
+
+template <typename Fn>
+void guardedSlotCall(Fn&& fn) {
+  try {
+    fn();
+  } catch (const Poco::Exception& e) {
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR, "Signal handler failed: " + e.displayText());
+  } catch (const std::exception& e) {
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR, std::string("Signal handler failed: ") + e.what());
+  } catch (...) {
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR, "Signal handler failed: unknown exception");
+  }
+}
+
+void deliver(SignalHub& hub, const Notification& n) {
+  if (n.isEvent) {
+    guardedSlotCall([&] { hub.events(n.event); });
+    return;
+  }
+  guardedSlotCall([&] { (n.direction == AbstractPacket::Received ? hub.rx : hub.tx)(n.packet); });
+  guardedSlotCall([&] { hub.all(n.packet); });
+}
+
+void runWorker(const std::shared_ptr<SignalHub>& hub, const std::shared_ptr<WorkerState>& st,
+               std::shared_ptr<WorkerState> predecessor) {
+  tl_currentHub = hub.get();
+  std::unique_lock<std::mutex> lock(hub->mutex);
+  if (predecessor) {
+    hub->cv.wait(lock, [&] { return predecessor->done || st->stop; });
+    predecessor.reset();
+  }
+  while (!st->stop) {
+    if (hub->queue.empty()) {
+      hub->cv.wait_for(lock, kIdleWait, [&] { return st->stop || !hub->queue.empty(); });
+    }
+    if (st->stop || hub->queue.empty()) continue;
+    std::deque<Notification> batch;
+    batch.swap(hub->queue);
+    hub->overflowWarned = false;
+    lock.unlock();
+    for (const Notification& n : batch) {
+      if (st->abort) break;
+      deliver(*hub, n);
+    }
+    batch.clear();
+    lock.lock();
+  }
+  st->done = true;
+  lock.unlock();
+  hub->cv.notify_all();
+  tl_currentHub = nullptr;
+}
+
+}  // namespace
+}  // namespace detail
+
+using detail::SignalHub;
+using detail::SignalWorker;
+using detail::WorkerState;
+
+Connector::Connector(bool signalsOn)
+    : m_hub(std::make_shared<SignalHub>()),
+      m_requested(signalsOn),
+      m_guards(0),
+      m_savedRequested(signalsOn),
+      m_shutDown(false),
+      m_sem(1, 1) {
+  std::unique_lock<std::mutex> lock(m_switchMutex);
+  applySignalState(lock);
+}
+
+Connector::~Connector() { shutdownSignals(); }
+
+Connector::PacketSignal& Connector::getPacketSignalRx() { return m_hub->rx; }
+Connector::PacketSignal& Connector::getPacketSignalTx() { return m_hub->tx; }
+Connector::PacketSignal& Connector::getPacketSignal() { return m_hub->all; }
+Connector::EventSignal& Connector::getEventSignal() { return m_hub->events; }
+
+void Connector::enableSignals(bool on) {
+  std::unique_lock<std::mutex> lock(m_switchMutex);
+  m_requested = on;
+  if (m_guards > 0) return;  // the last guard restores the state of its group
+  applySignalState(lock);
+}
+
+bool Connector::areSignalsEnabled() const {
+  std::lock_guard<std::mutex> lock(m_switchMutex);
+  return !m_shutDown && (m_requested || m_guards > 0);
+}
+
+bool Connector::isSignalThread() const { return detail::tl_currentHub == m_hub.get(); }
+
+void Connector::acquireSignalGuard() {
+  std::unique_lock<std::mutex> lock(m_switchMutex);
+  if (m_guards == 0) m_savedRequested = m_requested;
+  ++m_guards;
+  applySignalState(lock);
+}
+
+void Connector::releaseSignalGuard() {
+  std::unique_lock<std::mutex> lock(m_switchMutex);
+  if (m_guards == 0) return;
+  if (--m_guards == 0) {
+    m_requested = m_savedRequested;
+    applySignalState(lock);
+  }
+}
+
+void Connector::applySignalState(std::unique_lock<std::mutex>& lock) {
+  const bool wanted = !m_shutDown && (m_requested || m_guards > 0);
+  SignalHub& hub = *m_hub;
+  if (wanted) {
+    if (m_worker) return;
+    auto state = std::make_shared<WorkerState>();
+    std::shared_ptr<WorkerState> predecessor;
+    {
+      std::lock_guard<std::mutex> hubLock(hub.mutex);
+      hub.queuing = true;
+      if (hub.lastStopped && !hub.lastStopped->done) predecessor = hub.lastStopped;
+    }
+    auto worker = std::make_shared<SignalWorker>();
+    worker->state = state;
+    std::shared_ptr<SignalHub> hubRef = m_hub;
+    worker->thread.reset(new CallbackThread(
+        detail::kThreadName, [hubRef, state, predecessor](CallbackThread&) { detail::runWorker(hubRef, state, predecessor); }));
+    worker->thread->start();
+    m_worker = worker;
+    return;
+  }
+  if (!m_worker) return;
+  std::shared_ptr<SignalWorker> worker = std::move(m_worker);
+  const bool onSignalThread = isSignalThread();
+  std::vector<std::shared_ptr<SignalWorker>> toJoin;
+  {
+    std::lock_guard<std::mutex> hubLock(hub.mutex);
+    hub.queuing = false;
+    hub.queue.clear();
+    worker->state->stop = true;
+    if (onSignalThread) worker->state->abort = true;
+    hub.lastStopped = worker->state;
+    if (onSignalThread) {
+      hub.retired.push_back(worker);
+    } else {
+      toJoin.swap(hub.retired);
+      toJoin.push_back(worker);
+    }
+  }
+  hub.cv.notify_all();
+  worker->thread->requestStop();
+  if (onSignalThread) return;  // never join ourselves: this thread ends after its slot
+  lock.unlock();
+  for (auto& w : toJoin) w->thread->join();
+  lock.lock();
+}
+
+void Connector::shutdownSignals() {
+  std::vector<std::shared_ptr<SignalWorker>> workers;
+  {
+    std::lock_guard<std::mutex> lock(m_switchMutex);
+    if (m_shutDown) return;
+    m_shutDown = true;
+    std::lock_guard<std::mutex> hubLock(m_hub->mutex);
+    m_hub->queuing = false;
+    m_hub->queue.clear();
+    workers.swap(m_hub->retired);
+    if (m_worker) workers.push_back(std::move(m_worker));
+    for (auto& w : workers) {
+      w->state->stop = true;
+      w->state->abort = true;
+    }
+  }
+  m_hub->cv.notify_all();
+  for (auto& w : workers) {
+    w->thread->requestStop();
+    if (w->thread->isCurrent()) {
+      w->thread->detach();
+    } else {
+      w->thread->join();
+    }
+  }
+}
+
+void Connector::waitSem() { m_sem.wait(); }
+
+void Connector::setSem() { m_sem.set(); }
+
+namespace {
+// Appends to the notification FIFO while signals are on; beyond its capacity
+// the oldest entry makes room, with one warning per overflow.
+void enqueue(SignalHub& hub, detail::Notification n) {
+  bool warn = false;
+  {
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    if (!hub.queuing) return;
+    if (hub.queue.size() >= Connector::NotificationCapacity) {
+      hub.queue.pop_front();
+      warn = !hub.overflowWarned;
+      hub.overflowWarned = true;
+    }
+    hub.queue.push_back(std::move(n));
+  }
+  hub.cv.notify_all();
+  if (warn) {
+    ZADODE_KIT_LOG(detail::kLogger, Poco::Message::PRIO_WARNING,
+                   "Signal queue full: the oldest notifications are dropped");
+  }
+}
+}  // namespace
+
+void Connector::postPacket(const std::shared_ptr<AbstractPacket>& packet, int direction) {
+  if (packet) enqueue(*m_hub, detail::Notification{false, direction, packet, 0});
+}
+
+void Connector::postEvent(unsigned long event) { enqueue(*m_hub, detail::Notification{true, 0, nullptr, event}); }
+
+}  // namespace connector
+}  // namespace zadode

@@ -1,0 +1,113 @@
+#pragma once
+// The kit's packet connector: the base of every port.
+//
+// Ownership and threads (the rule for the whole kit):
+// - A port (FT12_SerialPort <- KnxPort <- AccessPort <- QueueConnector <-
+//   Connector) is held by std::shared_ptr by every adapter and service port
+//   that uses it. The port owns, downward: its serial line, its receive
+//   thread, its transmit thread and queue, its private receive queues'
+//   registry and its signal delivery (the signals, the notification FIFO and
+//   the "Notification" thread). Nothing in the kit refers back upward to an
+//   owner; guards (ScopedConnectorSignals, ScopedQueueConnectorRxQueue) refer
+//   to the port by reference and must not outlive it.
+// - The receive thread reads the line and feeds every private waiter
+//   (private receive queues, hence L_Data.con waits and local device
+//   management confirmations) and, while signals are on, the notification
+//   FIFO. It never runs a signal slot.
+// - The "Notification" thread only emits signals: every slot of the Rx, Tx,
+//   combined and event signals runs there, in FIFO order. A slot may send
+//   and wait for a confirmation, because confirmations never depend on it.
+// - The "Tx" thread (between startTxThread and stopTxThread) transmits one
+//   queued packet per cycle; otherwise send transmits on the caller's thread.
+// - No kit lock is held while a slot runs. Stopping a thread from that very
+//   thread never joins it: it is marked to stop and ends after its current
+//   step.
+#include "zadode/connector/AbstractPacket.h"
+
+#include <Poco/Semaphore.h>
+#include <boost/signals2.hpp>
+
+#include <memory>
+#include <mutex>
+
+namespace zadode {
+namespace connector {
+
+namespace detail {
+struct SignalHub;
+struct SignalWorker;
+}  // namespace detail
+
+class Connector {
+ public:
+  using PacketSignal = boost::signals2::signal<void(std::shared_ptr<AbstractPacket>)>;
+  using EventSignal = boost::signals2::signal<void(unsigned long)>;
+
+  // Port events.
+  enum Event : unsigned long { EventError = 0, EventOpening = 1, EventOpened = 2, EventClosing = 3, EventClosed = 4 };
+
+  // Capacity of the notification FIFO; beyond it the oldest entry is dropped
+  // (with one warning per overflow).
+  static constexpr std::size_t NotificationCapacity = 1024;
+
+  // With `signalsOn`, signal delivery is on and the signal thread starts.
+  explicit Connector(bool signalsOn = true);
+  virtual ~Connector();
+
+  Connector(const Connector&) = delete;
+  Connector& operator=(const Connector&) = delete;
+
+  // Received packets (direction 0).
+  PacketSignal& getPacketSignalRx();
+  // Transmitted packets (direction 1).
+  PacketSignal& getPacketSignalTx();
+  // Both directions, emitted after the direction's own signal.
+  PacketSignal& getPacketSignal();
+  // Port events (0 error, 1 opening, 2 opened, 3 closing, 4 closed).
+  EventSignal& getEventSignal();
+
+  // Java's signal switch. Off: stop queuing at once, let the signal thread
+  // finish its current pass, join it and discard what is left; from the
+  // signal thread itself it does not join (the thread ends after its current
+  // slot). On: queue again and start the thread. While signal guards are
+  // active the call only records the requested state (see
+  // ScopedConnectorSignals).
+  void enableSignals(bool on);
+  // True while signals are delivered (Java's state or an active guard).
+  bool areSignalsEnabled() const;
+  // True when called on this connector's signal thread.
+  bool isSignalThread() const;
+
+  // The connector's send semaphore (count 1); waitSem waits without limit.
+  void waitSem();
+  void setSem();
+
+ protected:
+  // Queue a packet for the signal thread (dropped while signals are off).
+  void postPacket(const std::shared_ptr<AbstractPacket>& packet, int direction);
+  // Queue a port event for the signal thread (dropped while signals are off).
+  void postEvent(unsigned long event);
+  // Ends signal delivery for good: called by the most derived destructor
+  // before its parts go, and by ~Connector.
+  void shutdownSignals();
+
+ private:
+  friend class ScopedConnectorSignals;
+  void acquireSignalGuard();
+  void releaseSignalGuard();
+  // Applies (requested || guards > 0) with the switch lock held; may release
+  // the lock to join a stopped signal thread.
+  void applySignalState(std::unique_lock<std::mutex>& lock);
+
+  std::shared_ptr<detail::SignalHub> m_hub;
+  mutable std::mutex m_switchMutex;
+  bool m_requested;        // Java's requested state
+  unsigned int m_guards;   // active signal guards
+  bool m_savedRequested;   // Java's state when the first guard of a group began
+  bool m_shutDown;
+  std::shared_ptr<detail::SignalWorker> m_worker;
+  Poco::Semaphore m_sem;
+};
+
+}  // namespace connector
+}  // namespace zadode

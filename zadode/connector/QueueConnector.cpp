@@ -1,0 +1,160 @@
+#include "zadode/connector/QueueConnector.h"
+
+#include "zadode/access/AccessPortException.h"
+#include "zadode/connector/CallbackThread.h"
+#include "zadode/connector/KitLog.h"
+#include "zadode/connector/RxQueueState.h"
+
+#include <Poco/Format.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace zadode {
+namespace connector {
+
+namespace {
+const char* const kLogger = "zadode.connector.QueueConnector";
+const char* const kTxThreadName = "Tx";
+// How long one cycle of the transmit thread waits for a queued packet.
+const std::chrono::milliseconds kTxPoll(1000);
+}  // namespace
+
+QueueConnector::QueueConnector(bool signalsOn)
+    : Connector(signalsOn), m_txRunning(false), m_txShutDown(false), m_txPause(0) {}
+
+QueueConnector::~QueueConnector() { shutdownTxThread(); }
+
+void QueueConnector::send(std::shared_ptr<AbstractPacket> packet) {
+  if (!packet) throw access::AccessPortException("Packet is empty");
+  {
+    // The same mutex guards the running mark and the queue, so a send that
+    // races stopTxThread either queues before the stop (and stays queued) or
+    // transmits itself: no packet is lost.
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    if (m_txRunning) {
+      if (m_txQueue.size() >= QueueCapacity) throw access::AccessPortException("Transmit queue full");
+      m_txQueue.push_back(std::move(packet));
+      m_txCv.notify_all();
+      return;
+    }
+  }
+  txImpl(std::move(packet));
+}
+
+void QueueConnector::startTxThread(long pauseMilliseconds) {
+  std::unique_ptr<CallbackThread> stopping;
+  {
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    if (m_txShutDown) return;
+    m_txPause = std::max(0L, pauseMilliseconds);
+    m_txRunning = true;
+    if (m_txThread && !m_txThread->stopRequested()) return;  // the running thread takes the new pause
+    stopping = std::move(m_txThread);
+  }
+  // A thread that was asked to stop from its own cycle ends first (the
+  // handle's destructor joins it, or detaches it on that very thread).
+  stopping.reset();
+  std::lock_guard<std::mutex> lock(m_txMutex);
+  if (m_txThread || !m_txRunning || m_txShutDown) return;
+  m_txThread.reset(new CallbackThread(kTxThreadName, [this](CallbackThread& self) { txThreadBody(self); }));
+  m_txThread->start();
+}
+
+void QueueConnector::stopTxThread() {
+  std::unique_ptr<CallbackThread> thread;
+  std::size_t left = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    m_txRunning = false;
+    if (!m_txThread) return;
+    m_txThread->requestStop();
+    m_txCv.notify_all();
+    if (m_txThread->isCurrent()) return;  // ends after the current cycle
+    thread = std::move(m_txThread);
+    left = m_txQueue.size();
+  }
+  thread->join();
+  if (left > 0) {
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_INFORMATION,
+                   Poco::format("Transmit thread stopped with %z packets queued", left));
+  }
+}
+
+bool QueueConnector::isTxThreadRunning() const {
+  std::lock_guard<std::mutex> lock(m_txMutex);
+  return m_txRunning;
+}
+
+std::size_t QueueConnector::getTxQueueSize() const {
+  std::lock_guard<std::mutex> lock(m_txMutex);
+  return m_txQueue.size();
+}
+
+void QueueConnector::shutdownTxThread() {
+  {
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    m_txShutDown = true;
+  }
+  stopTxThread();
+}
+
+void QueueConnector::txThreadBody(CallbackThread& self) {
+  while (true) {
+    long pause;
+    {
+      std::lock_guard<std::mutex> lock(m_txMutex);
+      pause = m_txPause;
+    }
+    if (self.waitForStop(pause)) return;
+    std::shared_ptr<AbstractPacket> packet;
+    {
+      std::unique_lock<std::mutex> lock(m_txMutex);
+      m_txCv.wait_for(lock, kTxPoll, [&] { return !m_txQueue.empty() || self.stopRequested(); });
+      if (self.stopRequested()) return;
+      if (m_txQueue.empty()) continue;
+      packet = std::move(m_txQueue.front());
+      m_txQueue.pop_front();
+    }
+    try {
+      txImpl(packet);
+    } catch (const Poco::Exception& e) {
+      ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR, Poco::format("txImpl (thread) failed: %s", e.displayText()));
+    } catch (const std::exception& e) {
+      ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR,
+                     Poco::format("txImpl (thread) failed: %s", std::string(e.what())));
+    } catch (...) {
+      ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR, "txImpl (thread) failed: unknown exception");
+    }
+  }
+}
+
+void QueueConnector::deliverReceived(const std::shared_ptr<AbstractPacket>& packet) {
+  if (!packet) return;
+  packet->setDirection(AbstractPacket::Received);
+  bool warn = false;
+  {
+    std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
+    for (const auto& q : m_rxQueues) {
+      bool firstDrop = false;
+      if (!q->push(packet, QueueCapacity, firstDrop) && firstDrop) warn = true;
+    }
+  }
+  if (warn) {
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_WARNING, "Private receive queue full: received packet dropped");
+  }
+  postPacket(packet, AbstractPacket::Received);
+}
+
+void QueueConnector::attachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue) {
+  std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
+  m_rxQueues.push_back(queue);
+}
+
+void QueueConnector::detachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue) {
+  std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
+  m_rxQueues.erase(std::remove(m_rxQueues.begin(), m_rxQueues.end(), queue), m_rxQueues.end());
+}
+
+}  // namespace connector
+}  // namespace zadode

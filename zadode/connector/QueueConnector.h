@@ -1,0 +1,78 @@
+#pragma once
+#include "zadode/connector/Connector.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zadode {
+namespace connector {
+
+class CallbackThread;
+class ScopedQueueConnectorRxQueue;
+
+namespace detail {
+struct RxQueueState;
+}
+
+// A connector with a send path, an optional transmit thread and private
+// receive queues. Derived ports implement txImpl (one transmission) and feed
+// received packets to deliverReceived from their receive thread.
+class QueueConnector : public Connector {
+ public:
+  // Capacity of the transmit queue and of each private receive queue.
+  static constexpr std::size_t QueueCapacity = 255;
+
+  explicit QueueConnector(bool signalsOn = true);
+  ~QueueConnector() override;
+
+  // Transmits the packet on the caller's thread, or, while the transmit
+  // thread runs, queues it and returns. Safe from any thread. A full
+  // transmit queue is refused with AccessPortException "Transmit queue full".
+  virtual void send(std::shared_ptr<AbstractPacket> packet);
+
+  // Starts the "Tx" thread (or changes the pause of the running one from its
+  // next cycle). Each cycle waits the pause (a negative pause counts as 0),
+  // then up to 1000 ms for the head of the queue, and transmits it.
+  void startTxThread(long pauseMilliseconds);
+  // Stops and joins the transmit thread; queued packets stay queued. On the
+  // transmit thread itself it only marks the stop.
+  void stopTxThread();
+  bool isTxThreadRunning() const;
+  std::size_t getTxQueueSize() const;
+
+ protected:
+  // One transmission, as the caller's thread does it without the transmit
+  // thread: FT1.2, Tx signal, confirmation wait.
+  virtual void txImpl(std::shared_ptr<AbstractPacket> packet) = 0;
+
+  // Called by the receive thread: every open private queue gets the packet,
+  // then (signals on) the signal thread.
+  void deliverReceived(const std::shared_ptr<AbstractPacket>& packet);
+
+  // Stops the transmit thread for good; the most derived destructor calls it
+  // before its own parts go, since the thread calls txImpl.
+  void shutdownTxThread();
+
+ private:
+  friend class ScopedQueueConnectorRxQueue;
+  void attachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue);
+  void detachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue);
+  void txThreadBody(CallbackThread& self);
+
+  mutable std::mutex m_txMutex;  // running mark, pause, queue
+  std::condition_variable m_txCv;
+  bool m_txRunning;
+  bool m_txShutDown;
+  long m_txPause;
+  std::deque<std::shared_ptr<AbstractPacket>> m_txQueue;
+  std::unique_ptr<CallbackThread> m_txThread;
+
+  std::mutex m_rxQueuesMutex;
+  std::vector<std::shared_ptr<detail::RxQueueState>> m_rxQueues;
+};
+
+}  // namespace connector
+}  // namespace zadode
