@@ -15,6 +15,18 @@ namespace access {
 namespace {
 const std::size_t kReadChunk = 512;
 
+// A pseudo-terminal has no parity: its driver drops PARENB, and once the
+// line has been configured it refuses a request for parity with EINVAL.
+bool isPseudoTerminal(int fd) {
+  char name[64];
+  return ::ttyname_r(fd, name, sizeof name) == 0 && std::strncmp(name, "/dev/pts/", 9) == 0;
+}
+
+bool setWithoutParity(int fd, termios tio) {
+  tio.c_cflag &= ~static_cast<tcflag_t>(PARENB);
+  return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
 void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -43,7 +55,7 @@ void SerialLine::open(const std::string& device) {
   tio.c_cc[VTIME] = 0;
   ::cfsetispeed(&tio, B19200);
   ::cfsetospeed(&tio, B19200);
-  if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0 && !(errno == EINVAL && isPseudoTerminal(fd) && setWithoutParity(fd, tio))) {
     const int err = errno;
     ::close(fd);
     throw Poco::IOException("Cannot configure serial device: " + device, std::strerror(err));

@@ -1,0 +1,111 @@
+// The send path on the caller's thread: FT1.2 acknowledgement, Tx signal,
+// L_Data.con wait and its failures.
+#include "PortFixture.h"
+#include "zadode/access/AccessPortException.h"
+#include "zadode/access/LinkLayerManagement.h"
+#include "zadode/connector/ScopedQueueConnectorRxQueue.h"
+
+using namespace transporttest;
+using zadode::access::LinkLayerManagement;
+using zadode::connector::ScopedQueueConnectorRxQueue;
+
+TEST_F(PortFixture, ConfirmedRequestIsSentOnceAndItsConfirmationIsInThePrivateQueue) {
+  openPort();
+  Recorder<std::pair<int, Bytes>> transmitted;
+  boost::signals2::scoped_connection tx = port->getPacketSignalTx().connect(
+      [&](std::shared_ptr<zadode::connector::AbstractPacket> p) { transmitted.add({p->getDirection(), packetBytes(p)}); });
+  const std::size_t since = sim.mark();
+  struct Case {
+    const char* mode;
+    bool negative;
+  };
+  for (const Case& c : {Case{"positive", false}, Case{"negative", true}}) {
+    SCOPED_TRACE(c.mode);
+    sim.ldataCon(c.mode);
+    ScopedQueueConnectorRxQueue queue(*port);
+    port->send(telegram(kGroupWriteReq));  // a negative confirmation also ends the port's wait
+    std::shared_ptr<zadode::access::TelegramPacket> con = LinkLayerManagement::wait_L_Data_Con(queue, 1000);
+    ASSERT_TRUE(con);
+    EXPECT_EQ(con->getBuffer()[0], 0x2E);
+    EXPECT_EQ(LinkLayerManagement::isNegativeConfirmation(*con), c.negative);
+  }
+  EXPECT_EQ(sim.hostCemi("11", since), (std::vector<Bytes>{hexBytes(kGroupWriteReq), hexBytes(kGroupWriteReq)}));
+  std::vector<std::pair<int, Bytes>> seen = transmitted.waitFor(2);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], std::make_pair(1, hexBytes(kGroupWriteReq)));
+  EXPECT_EQ(port->getLastErrorCode(), 0);
+}
+
+TEST_F(PortFixture, MissingConfirmationFailsWith4106AndRaisesTheErrorEventTwice) {
+  openPort();
+  port->setLDataConfirmTimeout(300);
+  sim.ldataConDefault("none");
+  try {
+    port->send(telegram(kGroupWriteReq));
+    ADD_FAILURE() << "no exception";
+  } catch (const zadode::access::LDataConfirmTimeoutException& e) {
+    EXPECT_EQ(e.code(), 4106);
+    EXPECT_EQ(e.displayText(), "L_Data.con timeout.");
+    EXPECT_EQ(dynamic_cast<const Poco::TimeoutException*>(&e), nullptr);
+  }
+  EXPECT_EQ(port->getLastErrorCode(), 4106);
+  EXPECT_EQ(port->getLastErrorText(), "L_Data.con timeout.");
+  EXPECT_EQ(events.waitFor(4), (std::vector<unsigned long>{1, 2, 0, 0}));
+
+  // With lazy confirm the send succeeds; the wait still raises one error event.
+  port->setLazyConfirm(true);
+  EXPECT_TRUE(port->isLazyConfirm());
+  port->send(telegram(kGroupWriteReq));
+  EXPECT_EQ(events.waitFor(5), (std::vector<unsigned long>{1, 2, 0, 0, 0}));
+
+  // Another message code is not waited for.
+  port->setLazyConfirm(false);
+  port->send(telegram("29 00 BC E0 11 05 09 01 01 00 81"));
+}
+
+TEST_F(PortFixture, ConfirmationOfAnotherTelegramDoesNotEndTheWait) {
+  openPort();
+  port->setLDataConfirmTimeout(400);
+  sim.ldataConDefault("none");
+  // The only confirmation that comes is for another destination.
+  sim.inject("2E 00 BC E0 00 00 09 02 01 00 81");
+  ScopedQueueConnectorRxQueue queue(*port);
+  EXPECT_THROW(port->send(telegram(kGroupWriteReq)), zadode::access::LDataConfirmTimeoutException);
+  // Taking any confirmation still sees it.
+  std::shared_ptr<zadode::access::TelegramPacket> any = LinkLayerManagement::wait_L_Data_Con(queue, 1000);
+  EXPECT_EQ(any->getBuffer(), hexBytes("2E 00 BC E0 00 00 09 02 01 00 81"));
+  EXPECT_THROW(LinkLayerManagement::wait_L_Data_Con(queue, 100, hexBytes(kGroupWriteReq)), Poco::TimeoutException);
+}
+
+TEST_F(PortFixture, UnacknowledgedFrameIsSentFourTimesWithTheSameControlField) {
+  openPort();
+  const std::size_t since = sim.mark();
+  sim.withholdAck(-1, true);  // the transceiver acts on the first copy only
+  port->send(telegram(kGroupWriteReq));
+  sim.withholdAck(0);
+  std::vector<simtest::SimFrame> copies = sim.frames("host", "data", "11", since);
+  ASSERT_EQ(copies.size(), 4u);
+  for (const auto& f : copies) {
+    EXPECT_EQ(f.ctrl, copies[0].ctrl);
+    EXPECT_EQ(f.bytes, copies[0].bytes);
+    EXPECT_FALSE(f.acked);
+  }
+  // The next frame carries the other frame-count bit.
+  port->send(telegram(kGroupWriteReq));
+  std::vector<simtest::SimFrame> after = sim.frames("host", "data", "11", copies.back().seq + 1);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after[0].ctrl, copies[0].ctrl);
+}
+
+TEST_F(PortFixture, SendOnAClosedLineFailsAndIsRecorded) {
+  try {
+    port->send(telegram(kGroupWriteReq));
+    ADD_FAILURE() << "no exception";
+  } catch (const Poco::IllegalStateException& e) {
+    EXPECT_EQ(e.displayText(), "Illegal state: Port is not open");
+  }
+  EXPECT_EQ(port->getLastErrorCode(), 4096);
+  EXPECT_EQ(port->getLastErrorText(), "Illegal state: Port is not open");
+  EXPECT_EQ(events.waitFor(1), (std::vector<unsigned long>{0}));
+  EXPECT_THROW(port->send(nullptr), zadode::access::AccessPortException);
+}
