@@ -165,17 +165,24 @@ std::vector<unsigned char> KnxPort::exchange(const std::vector<unsigned char>& r
   }
 }
 
+namespace {
+// One element from start index 1 of instance 1: every value the port holds.
+ldm::PropertyMessage singleElement(unsigned char code, std::uint16_t objectType, unsigned char pid) {
+  ldm::PropertyMessage m;
+  m.messageCode = code;
+  m.objectType = objectType;
+  m.instance = 1;
+  m.propertyId = pid;
+  m.elements = 1;
+  m.startIndex = 1;
+  return m;
+}
+}  // namespace
+
 std::vector<unsigned char> KnxPort::readProperty(std::uint16_t objectType, unsigned char pid, std::size_t length) {
   requireProtocol();
-  ldm::PropertyMessage request;
-  request.messageCode = ldm::PropReadReq;
-  request.objectType = objectType;
-  request.instance = 1;
-  request.propertyId = pid;
-  request.elements = 1;
-  request.startIndex = 1;
   ldm::PropertyMessage answer;
-  ldm::decode(exchange(ldm::encode(request), ldm::PropReadCon), answer);
+  ldm::decode(exchange(ldm::encode(singleElement(ldm::PropReadReq, objectType, pid)), ldm::PropReadCon), answer);
   if (answer.elements == 0) {
     throw InvalidTelegramException("Negative response: " + ldm::errorText(answer.data.empty() ? 0 : answer.data[0]));
   }
@@ -187,13 +194,7 @@ std::vector<unsigned char> KnxPort::readProperty(std::uint16_t objectType, unsig
 
 void KnxPort::writeProperty(std::uint16_t objectType, unsigned char pid, const std::vector<unsigned char>& data) {
   requireProtocol();
-  ldm::PropertyMessage request;
-  request.messageCode = ldm::PropWriteReq;
-  request.objectType = objectType;
-  request.instance = 1;
-  request.propertyId = pid;
-  request.elements = 1;
-  request.startIndex = 1;
+  ldm::PropertyMessage request = singleElement(ldm::PropWriteReq, objectType, pid);
   request.data = data;
   exchange(ldm::encode(request), ldm::PropWriteCon);  // the read-back decides
 }
