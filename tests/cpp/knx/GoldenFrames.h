@@ -5,7 +5,11 @@
 // each with the code that builds it through the frame classes.
 #include "KnxTestUtil.h"
 
+#include "zadode/knx/AddressFormatters.h"
 #include "zadode/knx/ApplicationTelegramScaffold.h"
+#include "zadode/knx/FunctionPropertyFormatters.h"
+#include "zadode/knx/ObjectLinkFunction.h"
+#include "zadode/knx/RestartFormatters.h"
 #include "zadode/knx/ByteFormatter.h"
 #include "zadode/knx/GenericTelegram.h"
 #include "zadode/knx/GreedyFormatter.h"
@@ -222,6 +226,64 @@ inline std::vector<GoldenFrame> goldenFrames()
     rows.push_back({"Update block data in an extended frame",
                     concat(hex("11 00 0C E0 0000 0000 8C 03 F6 FF 0000001F 12345601"), blockData()),
                     [] { return updateRequest(0x1F, 0x12345601, blockData()); }, 0x11, 0, 0, 0, 1, 0x3F6});
+
+    // Kit services with a short APCI, a ten-bit one from the 0x2C0 range, restart.
+    rows.push_back({"FunctionPropertyCommand object link read", hex("11 00 9C 60 0000 1105 07 02 C7 05 3F 00 1234 05"),
+                    [] {
+                        zadode::knx::ReadObjectLink_Function link;
+                        link.setHandle(0x1234);
+                        link.setIterator(5);
+                        Bytes data;
+                        link.write(data);
+                        zadode::knx::ApplicationTelegramScaffold<LDataReq, 0x2C7,
+                                                                 zadode::knx::FunctionProperty_Command_Formatter>
+                            t;
+                        t.setDestAddress(0x1105);
+                        t.getDataFormatter().setObjectIndex(5);
+                        t.getDataFormatter().setPropertyId(63);
+                        t.getDataFormatter().setData(data);
+                        Bytes out;
+                        t.write(out);
+                        return out;
+                    },
+                    0x11, 0, 0x1105, 1, 0, 0x2C7});
+    rows.push_back({"IndividualAddressWrite by broadcast", hex("11 00 9C E0 0000 0000 03 00 C0 1105"),
+                    [] {
+                        zadode::knx::ApplicationTelegramScaffold<LDataReq, 0x0C0,
+                                                                 zadode::knx::IndividualAddress_Write_Formatter>
+                            t;
+                        t.getDataFormatter().setIndividualAddress(0x1105);
+                        Bytes out;
+                        t.write(out);
+                        return out;
+                    },
+                    0x11, 0, 0, 1, 1, 0x0C0});
+    rows.push_back({"DomainAddressSelectiveRead over the whole range",
+                    hex("11 00 8C E0 0000 0000 0E 03 E3 02 000000000000 FFFFFFFFFFFF"),
+                    [] {
+                        zadode::knx::ApplicationTelegramScaffold<LDataReq, 0x3E3,
+                                                                 zadode::knx::DomainAddressSelective_Read_Formatter>
+                            t;
+                        t.getDataFormatter().setType(2);
+                        t.getDataFormatter().setStartDomainAddress(SixByteArray(Bytes(6, 0x00)));
+                        t.getDataFormatter().setEndDomainAddress(SixByteArray(Bytes(6, 0xFF)));
+                        Bytes out;
+                        t.write(out);
+                        return out;
+                    },
+                    0x11, 0, 0, 0, 1, 0x3E3});
+    rows.push_back({"Restart master reset", hex("11 00 9C 60 0000 1105 03 03 81 02 00"),
+                    [] {
+                        zadode::knx::ApplicationTelegramScaffold<LDataReq, 0x381,
+                                                                 zadode::knx::Restart_MasterReset_Formatter>
+                            t;
+                        t.setDestAddress(0x1105);
+                        t.getDataFormatter().setEraseCode(2);
+                        Bytes out;
+                        t.write(out);
+                        return out;
+                    },
+                    0x11, 0, 0x1105, 1, 0, 0x381});
     return rows;
 }
 
