@@ -28,6 +28,7 @@ public final class Demo {
     public static void main(String[] args) throws Exception {
         try (SimulatedTransceiver sim = SimulatedTransceiver.start()) {
             say("Simulated KNX RF transceiver started on " + sim.slavePath());
+            addRadioDevices(sim);
 
             try {
                 System.loadLibrary("vostrel");
@@ -37,6 +38,7 @@ public final class Demo {
             }
 
             handshake(sim);
+            radioTraffic(sim);
             say("Done.");
         }
     }
@@ -81,6 +83,15 @@ public final class Demo {
             say("Read the transceiver's serial number");
             detail("serial number " + last(host.exchange("FC 00 00 01 0B 10 01", "FB"), 6));
         }
+    }
+
+    /** What the radio devices send on their own, as the library will receive it. */
+    private static void radioTraffic(SimulatedTransceiver sim) {
+        say("The window contact reports \"open\" on 1/1/6 (a unidirectional device)");
+        String cemi = (String) sim.cmd("device_send", "ia", "1.1.6", "dst", "1/1/6", "group", true,
+                "apci", 0x081).get("cemi");
+        detail("L_Data.ind " + cemi);
+        detail("RF information: battery ok, signal strong, sent with the transceiver's domain address");
     }
 
     private static String last(String hex, int octets) {

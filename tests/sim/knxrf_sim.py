@@ -76,6 +76,8 @@ A_DEVICEDESCRIPTOR_RESPONSE = 0x340
 A_PROPERTYVALUE_READ = 0x3D5
 A_PROPERTYVALUE_RESPONSE = 0x3D6
 A_PROPERTYVALUE_WRITE = 0x3D7
+A_INDIVIDUALADDRESS_SN_READ = 0x3DC
+A_INDIVIDUALADDRESS_SN_RESPONSE = 0x3DD
 
 RF_INFO_TYPE = 0x02
 RF_INFO_LEN = 8
@@ -262,6 +264,176 @@ def pcap_record(wall, cemi):
     return struct.pack("<IIII", sec, usec, len(payload), len(payload)) + payload
 
 
+# --- radio side ------------------------------------------------------------------
+def match_spec(spec):
+    """A request filter from a rule's "match" object."""
+    if spec is None:
+        spec = {}
+    out = {}
+    for key in ("src", "dst"):
+        if spec.get(key) is not None:
+            out[key] = knx_addr(spec[key], key)
+    if spec.get("group") is not None:
+        out["group"] = bool(spec["group"])
+    if spec.get("system_broadcast") is not None:
+        out["system_broadcast"] = bool(spec["system_broadcast"])
+    if spec.get("apci") is not None:
+        out["apci"] = as_int(spec["apci"], "apci")
+    for key in ("apdu", "cemi"):
+        if spec.get(key) is not None:
+            out[key] = compile_pattern(spec[key])
+    if spec.get("sn") is not None:
+        out["sn"] = parse_hex(spec["sn"])
+    return out
+
+
+def request_matches(spec, req):
+    if "src" in spec and req.src != spec["src"]:
+        return False
+    if "dst" in spec and req.dst != spec["dst"]:
+        return False
+    if "group" in spec and req.group != spec["group"]:
+        return False
+    if "system_broadcast" in spec and req.system_broadcast != spec["system_broadcast"]:
+        return False
+    if "apci" in spec and req.apci != spec["apci"]:
+        return False
+    if "apdu" in spec and not pattern_matches(spec["apdu"], req.tpdu):
+        return False
+    if "cemi" in spec and not pattern_matches(spec["cemi"], req.raw):
+        return False
+    if "sn" in spec:
+        rf = req.rf_info()
+        if rf is None or bytes(rf[1]) != spec["sn"]:
+            return False
+    return True
+
+
+class Rule:
+    """When a request matches, send these answers (generic scripted device)."""
+
+    def __init__(self, sim, cmd):
+        self.spec = match_spec(cmd.get("match"))
+        self.replies = cmd.get("reply", [])
+        if isinstance(self.replies, dict):
+            self.replies = [self.replies]
+        if not isinstance(self.replies, list):
+            raise CommandError("reply must be an object or a list of objects")
+        self.times = cmd.get("times")
+        self.hits = 0
+        self.name = cmd.get("name")
+        # build once to report errors at once; answers are rebuilt per request
+        dummy = LData(build_ldata(L_DATA_REQ, 0, 0x1105, b"\x00\x00"))
+        for r in self.replies:
+            sim.build_reply(r, dummy, None)
+
+    def matches(self, req):
+        return (self.times is None or self.hits < self.times) and request_matches(self.spec, req)
+
+    def fire(self, sim, req):
+        self.hits += 1
+        for r in self.replies:
+            sim.send_reply(r, req, None)
+
+
+class Device:
+    """A scripted remote KNX RF device answering from its tables."""
+
+    def __init__(self, cmd):
+        self.ia = knx_addr(cmd["ia"], "ia")
+        self.sn = parse_hex(cmd["sn"]) if cmd.get("sn") is not None else None
+        if self.sn is not None and len(self.sn) != 6:
+            raise CommandError("sn needs 6 octets")
+        self.name = cmd.get("name", "")
+        self.props = {}
+        for key, value in (cmd.get("properties") or {}).items():
+            oi, pid = (int(p, 0) for p in key.split("/"))
+            self.props[(oi, pid)] = parse_hex(value)
+        self.memory = {}
+        for addr, value in (cmd.get("memory") or {}).items():
+            base = int(addr, 0)
+            for i, b in enumerate(parse_hex(value)):
+                self.memory[base + i] = b
+        self.descriptors = {int(k, 0): parse_hex(v) for k, v in (cmd.get("descriptors") or {}).items()}
+        if cmd.get("mask") is not None:
+            self.descriptors[0] = parse_hex(cmd["mask"])
+        self.group_values = {}
+        for ga, value in (cmd.get("group_values") or {}).items():
+            self.group_values[knx_addr(ga, "group address")] = value if isinstance(value, int) else parse_hex(value)
+        self.unidirectional = bool(cmd.get("unidirectional", False))
+        rf = dict(cmd.get("rf") or {})
+        rf.setdefault("unidirectional", self.unidirectional)
+        rf.setdefault("signal", 3)
+        self.rf = rf
+        self.behaviour = {k: cmd.get(k) for k in ("delay", "duplicate", "from", "silent")}
+
+    def describe(self):
+        return {"ia": self.ia, "sn": hexs(self.sn) if self.sn else None, "name": self.name}
+
+    def addressed(self, req):
+        """True when the request is for this device: by individual address or serial number."""
+        if req.group:
+            return False
+        if req.dst == self.ia:
+            return True
+        rf = req.rf_info()
+        return self.sn is not None and rf is not None and req.system_broadcast and bytes(rf[1]) == self.sn
+
+    def answer(self, sim, req):
+        """The (apci, data, dst, group) answers for a request, or []."""
+        apci = req.apci
+        if apci is None or self.unidirectional or self.behaviour.get("silent"):
+            return []
+        data = bytes(req.tpdu[2:])
+        if apci == A_INDIVIDUALADDRESS_SN_READ:
+            if self.sn is not None and data[:6] == self.sn:
+                return [(A_INDIVIDUALADDRESS_SN_RESPONSE, self.sn + bytes(4), 0, True)]
+            return []
+        if req.group:
+            if req.dst not in self.group_values:
+                return []
+            if apci == A_GROUPVALUE_READ:
+                value = self.group_values[req.dst]
+                if isinstance(value, int):
+                    return [(A_GROUPVALUE_RESPONSE | (value & 0x3F), b"", req.dst, True)]
+                return [(A_GROUPVALUE_RESPONSE, value, req.dst, True)]
+            if apci & 0x3C0 == 0x080:           # A_GroupValue_Write: keep the value
+                self.group_values[req.dst] = data if data else (apci & 0x3F)
+            return []
+        if not self.addressed(req):
+            return []
+        reply_to = req.src or sim.own_address()   # the transceiver fills in a source of 0
+        if apci == A_PROPERTYVALUE_READ and len(data) >= 4:
+            oi, pid = data[0], data[1]
+            noe, si = data[2] >> 4, ((data[2] & 0x0F) << 8) | data[3]
+            value = self.props.get((oi, pid))
+            if value is None:
+                return [(A_PROPERTYVALUE_RESPONSE, bytes([oi, pid, si >> 8, si & 0xFF]), reply_to, False)]
+            if si == 0:
+                return [(A_PROPERTYVALUE_RESPONSE, bytes([oi, pid, 0x10, 0x00, 0x00, 0x01]), reply_to, False)]
+            return [(A_PROPERTYVALUE_RESPONSE, bytes([oi, pid, data[2], data[3]]) + value, reply_to, False)]
+        if apci == A_PROPERTYVALUE_WRITE and len(data) >= 4:
+            oi, pid = data[0], data[1]
+            self.props[(oi, pid)] = data[4:]
+            return [(A_PROPERTYVALUE_RESPONSE, data, reply_to, False)]
+        if apci & 0x3F0 == A_MEMORY_READ and len(data) >= 2:
+            count = apci & 0x0F
+            addr = (data[0] << 8) | data[1]
+            mem = bytes(self.memory.get(addr + i, 0) for i in range(count))
+            return [(A_MEMORY_RESPONSE | count, data[:2] + mem, reply_to, False)]
+        if apci & 0x3F0 == A_MEMORY_WRITE and len(data) >= 2:
+            addr = (data[0] << 8) | data[1]
+            for i, b in enumerate(data[2:]):
+                self.memory[addr + i] = b
+            return []
+        if apci & 0x3C0 == A_DEVICEDESCRIPTOR_READ:
+            dtype = apci & 0x3F
+            if dtype in self.descriptors:
+                return [(A_DEVICEDESCRIPTOR_RESPONSE | dtype, self.descriptors[dtype], reply_to, False)]
+            return [(A_DEVICEDESCRIPTOR_RESPONSE | 0x3F, b"", reply_to, False)]
+        return []
+
+
 # --- the simulator -------------------------------------------------------------
 class Property:
     def __init__(self, value, elem_size=None, writable=True):
@@ -408,8 +580,8 @@ class Simulator:
 
     def send_ack(self):
         try:
-            self.write_raw(bytes([ACK]))
             self.record("sim", "ack", bytes([ACK]))
+            self.write_raw(bytes([ACK]))
         except OSError as e:
             self.note_error("cannot write ack: %s" % e)
 
@@ -593,15 +765,16 @@ class Simulator:
             frame[-2] = (frame[-2] + 1) & 0xFF
         prefix = parse_hex(opts["garbage"]) if opts.get("garbage") else b""
         if prefix:
-            self.write_raw(prefix)
             self.record("sim", "garbage", prefix)
+            self.write_raw(prefix)
         wait_ack = not opts.get("bad_checksum") and not opts.get("no_ack_wait")
         tries = self.tries if wait_ack else 1
         for attempt in range(tries):
             self.pending_ack.clear()
-            self.write_raw(frame, opts.get("split"), opts.get("gap", 0.0))
+            # recorded first, so a client that has seen the bytes finds the record
             self.record("sim", "data" if not opts.get("bad_checksum") else "bad", frame,
                         ctrl=control, cemi=cemi, attempt=attempt + 1)
+            self.write_raw(frame, opts.get("split"), opts.get("gap", 0.0))
             if not wait_ack:
                 return
             if self.pending_ack.wait(self.ack_timeout):
@@ -762,6 +935,7 @@ class Simulator:
             return v if len(v) == 6 else bytes(6)
 
     def _radio(self, cemi):
+        """The request went out on the radio: rules first, else the devices answer."""
         try:
             req = LData(cemi)
         except ValueError as e:
@@ -769,26 +943,44 @@ class Simulator:
             return
         with self.lock:
             rules = [r for r in self.rules if r.matches(req)]
-            for r in rules:
-                r.used()
-            self.rules = [r for r in self.rules if not r.exhausted()]
             devices = list(self.devices)
         for r in rules:
             r.fire(self, req)
+        if rules:
+            return
         for d in devices:
-            d.on_request(self, req)
+            for apci, data, dst, group in d.answer(self, req):
+                reply = {"apci": apci, "data": hexs(data), "dst": dst, "group": group,
+                         "system_broadcast": req.system_broadcast}
+                self.send_reply(reply, req, d)
 
-    def send_ind(self, src, dst, tpdu, group=False, system_broadcast=False, rf=None, rf_addr=None,
-                 rf_info=None, lfn=None, **kw):
-        """Queues one L_Data.ind; rf=True adds RF information with defaults."""
-        rfblock = None
-        if rf or rf_addr is not None or rf_info is not None:
-            six = rf_addr if rf_addr is not None else self.domain_address()
-            rfblock = (0x02 if rf_info is None else rf_info, six, 0 if lfn is None else lfn)
-        frame = build_ldata(L_DATA_IND, src, dst, tpdu, group=group, system_broadcast=system_broadcast,
-                            rf=rfblock, **kw)
-        self.queue_frame(frame)
-        return frame
+    def build_reply(self, reply, req, device):
+        """The L_Data.ind of one answer; defaults come from the request and the device."""
+        fields = dict(reply)
+        if "cemi" in fields:
+            return parse_hex(fields["cemi"])
+        b = device.behaviour if device else {}
+        if "src" not in fields:
+            if b.get("from") is not None:
+                fields["src"] = b["from"]
+            elif device is not None:
+                fields["src"] = device.ia
+            else:
+                fields["src"] = req.dst if not req.group else 0
+        if "dst" not in fields:
+            fields["dst"] = req.src if req.src else self.own_address()
+        if "rf" not in fields:
+            fields["rf"] = dict(device.rf) if device else True
+        if fields.get("system_broadcast") and "sn" not in fields and device is not None and device.sn:
+            fields["sn"] = hexs(device.sn)
+        return self.build_from(fields)
+
+    def send_reply(self, reply, req, device):
+        frame = self.build_reply(reply, req, device)
+        b = device.behaviour if device else {}
+        delay = float(reply.get("delay", b.get("delay") or 0.0))
+        copies = int(reply.get("count", b.get("duplicate") or 1))
+        self.after(delay, lambda: self.queue_many([(frame, {})] * copies))
 
     # --- commands ---------------------------------------------------------------
     def handle(self, line):
@@ -982,7 +1174,7 @@ class Simulator:
         if info is None:
             info = ((1 if rf.get("unidirectional") else 0) |
                     (2 if rf.get("battery_ok", True) else 0) |
-                    ((int(rf.get("signal", 0)) & 3) << 2) |
+                    ((int(rf.get("signal", 3)) & 3) << 2) |
                     ((int(rf.get("rf_signal", 0)) & 3) << 4))
         args = {"rf_info": as_int(info, "rf.info"), "lfn": as_int(rf.get("lfn", 0), "rf.lfn")}
         if rf.get("addr") is not None:
@@ -1036,8 +1228,8 @@ class Simulator:
     def cmd_raw(self, cmd):
         """Writes raw bytes to the line (garbage, broken frames), optionally split."""
         data = parse_hex(cmd["bytes"])
-        self.write_raw(data, cmd.get("chunks"), float(cmd.get("gap", 0.0)))
         self.record("sim", "raw", data)
+        self.write_raw(data, cmd.get("chunks"), float(cmd.get("gap", 0.0)))
         return {}
 
     def cmd_reset(self, cmd):
@@ -1047,8 +1239,8 @@ class Simulator:
             self.sim_fcb = True
             self.expect_host_fcb = True
             self.last_host = None
-        self.write_raw(frame)
         self.record("sim", "fixed", frame, ctrl=CTRL_HOST_RESET)
+        self.write_raw(frame)
         return {}
 
     def cmd_flush(self, cmd):
@@ -1119,6 +1311,61 @@ class Simulator:
             for r in recs:
                 f.write(pcap_record(self.wall0 + r["t"], r["cemi"]))
         return {"frames": len(recs)}
+
+    def cmd_device(self, cmd):
+        """Adds (or replaces, by individual address) a scripted remote device."""
+        dev = Device(cmd)
+        with self.lock:
+            self.devices = [d for d in self.devices if d.ia != dev.ia] + [dev]
+        return {"device": dev.describe()}
+
+    def cmd_devices(self, cmd):
+        with self.lock:
+            return {"devices": [d.describe() for d in self.devices]}
+
+    def cmd_del_device(self, cmd):
+        ia = knx_addr(cmd["ia"], "ia")
+        with self.lock:
+            self.devices = [d for d in self.devices if d.ia != ia]
+        return {}
+
+    def cmd_device_state(self, cmd):
+        """A device's tables as they are now (writes from the library land here)."""
+        ia = knx_addr(cmd["ia"], "ia")
+        with self.lock:
+            for d in self.devices:
+                if d.ia == ia:
+                    return {"properties": {"%d/%d" % k: hexs(v) for k, v in d.props.items()},
+                            "memory": {"0x%04X" % a: "%02X" % b for a, b in sorted(d.memory.items())},
+                            "group_values": {"%d" % ga: (v if isinstance(v, int) else hexs(v))
+                                             for ga, v in d.group_values.items()}}
+        raise CommandError("no device %s" % cmd["ia"])
+
+    def cmd_device_send(self, cmd):
+        """A device sends on its own (a sensor's group write, a broadcast)."""
+        ia = knx_addr(cmd["ia"], "ia")
+        with self.lock:
+            dev = next((d for d in self.devices if d.ia == ia), None)
+        if dev is None:
+            raise CommandError("no device %s" % cmd["ia"])
+        fields = {k: v for k, v in cmd.items() if k not in ("cmd", "ia", "id")}
+        fields.setdefault("src", dev.ia)
+        fields.setdefault("rf", dict(dev.rf))
+        if fields.get("system_broadcast") and dev.sn and "sn" not in fields:
+            fields["sn"] = hexs(dev.sn)
+        return self.cmd_inject(fields)
+
+    def cmd_rule(self, cmd):
+        """When a request matches, answer with these frames (see PROTOCOL.md)."""
+        rule = Rule(self, cmd)
+        with self.lock:
+            self.rules.append(rule)
+        return {}
+
+    def cmd_clear_rules(self, cmd):
+        with self.lock:
+            self.rules = []
+        return {}
 
     def cmd_quit(self, cmd):
         self.stopping = True
