@@ -1,6 +1,7 @@
 // Telegram templates: message-code and APCI checks on reading, defaults.
 #include "GoldenFrames.h"
 
+#include "zadode/access/TelegramPacket.h"
 #include "zadode/knx/AddressType.h"
 #include "zadode/knx/BroadcastType.h"
 
@@ -107,7 +108,9 @@ TEST(ApplicationTelegramScaffold, UpdateResponseWithVersionData)
 {
     Bytes data(44, 0);
     data[0] = 0x55, data[1] = 0xAA, data[2] = 0x55, data[3] = 0xAA;
-    const Bytes octets = knxtest::concat(hex("29 00 2C E0 1105 0000 36 03 F7 FF 00000011 12345601"), data);
+    // Extended frame with RF information, as a device's answer arrives.
+    const Bytes octets = knxtest::concat(
+        hex("29 0A 02 08 3E 0A0B0C0D0E0F 06 2C E0 1105 0000 36 03 F7 FF 00000011 12345601"), data);
     knxtest::UpdateResponse r;
     r.read(octets);
     ASSERT_TRUE(r.isValid());
@@ -150,4 +153,17 @@ TEST(AddressType, DefaultsPerService)
         EXPECT_EQ(row.type, AddressType::getDefaultAddressType(row.apci)) << std::hex << row.apci;
         EXPECT_EQ(row.broadcast, BroadcastType::getDefaultBroadcastType(row.apci)) << std::hex << row.apci;
     }
+}
+
+TEST(ApplicationTelegramScaffold, TelegramPacketHoldsTheEncodedFrame)
+{
+    for (const knxtest::GoldenFrame& row : knxtest::goldenFrames()) {
+        cemi::Frame f;
+        f.read(row.octets);
+        zadode::access::TelegramPacket packet(f);
+        EXPECT_EQ(row.octets, packet.getBuffer()) << row.name;
+    }
+    knxtest::UpdateRequest request;
+    EXPECT_EQ(hex("11 00 8C E0 0000 0000 0A 03 F6 00 00000000 00000000"),
+              zadode::access::TelegramPacket(request).getBuffer());
 }
