@@ -40,9 +40,9 @@ public:
         : logger(Poco::Logger::get(loggerName)), channel(new CapturingChannel),
           oldChannel(logger.getChannel()), oldLevel(logger.getLevel())
     {
-        if (oldChannel)
-            oldChannel->duplicate();
-        logger.setChannel(channel.get());
+        // The logger shares the channels by reference count: pass the
+        // counted pointers, never raw ones, or a reference is stolen.
+        logger.setChannel(channel);
         logger.setLevel(level);
     }
 
@@ -50,8 +50,6 @@ public:
     {
         logger.setChannel(oldChannel);
         logger.setLevel(oldLevel);
-        if (oldChannel)
-            oldChannel->release();
     }
 
     // The lines written since the last call, with their priorities.
@@ -69,6 +67,6 @@ public:
 private:
     Poco::Logger& logger;
     Poco::AutoPtr<CapturingChannel> channel;
-    Poco::Channel* oldChannel;
+    Poco::Channel::Ptr oldChannel;
     int oldLevel;
 };
