@@ -1,13 +1,14 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
 import java.util.List;
+import java.util.concurrent.CopyOnWriteArrayList;
 
 /**
  * The gateway's group object server on the shared KNX RF port.
  *
  * {@link #createInstance} builds the native server on the port of a serial-port proxy (its
  * handle) and stores the native handle in {@code refObjectServerJniAdapter}; every other native
- * method takes that handle first ({@link #getRefObjectServerJniAdapter()}).
+ * method takes that handle first ({@link #getHandle()}).
  * {@link #destroyInstance} frees it again. Calls on one proxy must not overlap
  * {@code destroyInstance}.
  *
@@ -20,10 +21,10 @@ public class ObjectServerProxy {
     /** Receives the callbacks of a proxy. */
     public interface Listener {
         /** A group-value write from the radio taken by the group object {@code number}. */
-        void onGroupValueWriteInd(byte[] value, int number);
+        default void onGroupValueWriteInd(byte[] value, int number) {}
 
         /** An event of the server with the group objects concerned (codes 1, 2, 4, 5, 6, 9, 10, 11). */
-        void onEvent(List<ComObject> objects, int event);
+        default void onEvent(List<ComObject> objects, int event) {}
     }
 
     public static final int EVENT_ADDED = 1;
@@ -45,30 +46,29 @@ public class ObjectServerProxy {
     /** Native handle; 0 while no native server exists. Written by the native side only. */
     private long refObjectServerJniAdapter;
 
-    private volatile Listener listener;
+    private final List<Listener> listeners = new CopyOnWriteArrayList<>();
 
-    public long getRefObjectServerJniAdapter() {
+    /** The native handle, 0 when there is none. */
+    public long getHandle() {
         return refObjectServerJniAdapter;
     }
 
-    public void setListener(Listener listener) {
-        this.listener = listener;
+    public void addListener(Listener listener) {
+        listeners.add(listener);
+    }
+
+    public void removeListener(Listener listener) {
+        listeners.remove(listener);
     }
 
     /** Called by the native side for each group object that took a group-value write. */
-    public void onGroupValueWriteInd(byte[] value, int number) {
-        Listener l = listener;
-        if (l != null) {
-            l.onGroupValueWriteInd(value, number);
-        }
+    protected void onGroupValueWriteInd(byte[] value, int number) {
+        for (Listener l : listeners) l.onGroupValueWriteInd(value, number);
     }
 
     /** Called by the native side for every other event while all events are enabled. */
-    public void onEvent(List<ComObject> objects, int event) {
-        Listener l = listener;
-        if (l != null) {
-            l.onEvent(objects, event);
-        }
+    protected void onEvent(List<ComObject> objects, int event) {
+        for (Listener l : listeners) l.onEvent(objects, event);
     }
 
     /**
