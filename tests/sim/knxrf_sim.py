@@ -15,6 +15,7 @@ Python standard library only; it shares no code with the library under
 test, so an encoding fault cannot hide behind the same fault in the peer.
 """
 
+import collections
 import heapq
 import json
 import os
@@ -473,7 +474,8 @@ class Simulator:
         self.lock = threading.RLock()          # state shared by the threads
         self.changed = threading.Condition(self.lock)
         self.records = []
-        self.record_limit = 1000000
+        self.rec_base = 0                      # seq of records[0]; the oldest go first
+        self.record_limit = 200000
         self.errors = []                       # protocol violations seen from the host
         self.props = default_properties()
 
@@ -495,7 +497,7 @@ class Simulator:
         self.rules = []
 
         # outgoing frames to the host, in order; sent by the sender thread
-        self.txq = []
+        self.txq = collections.deque()
         self.tx_busy = False
         self.tx_cond = threading.Condition(self.lock)
 
@@ -533,13 +535,19 @@ class Simulator:
 
     def record(self, direction, kind, data, **extra):
         with self.lock:
-            rec = {"seq": len(self.records), "t": round(self.now(), 6), "dir": direction,
+            rec = {"seq": self.rec_base + len(self.records), "t": round(self.now(), 6), "dir": direction,
                    "kind": kind, "bytes": bytes(data)}
             rec.update(extra)
-            if len(self.records) < self.record_limit:
-                self.records.append(rec)
+            self.records.append(rec)
+            if len(self.records) > self.record_limit:
+                drop = max(1, self.record_limit // 2)
+                del self.records[:drop]
+                self.rec_base += drop
             self.changed.notify_all()
             return rec
+
+    def next_seq(self):
+        return self.rec_base + len(self.records)
 
     def note_error(self, text):
         with self.lock:
@@ -747,7 +755,7 @@ class Simulator:
                     self.tx_cond.wait()
                 if self.stopping:
                     return
-                cemi, opts = self.txq.pop(0)
+                cemi, opts = self.txq.popleft()
                 self.tx_busy = True
             try:
                 self._transmit(cemi, opts)
@@ -1017,55 +1025,65 @@ class Simulator:
             out["cemi"] = hexs(rec["cemi"])
         return out
 
-    def _select(self, cmd, since):
+    def _selector(self, cmd):
         direction = cmd.get("dir")
         kind = cmd.get("kind")
         pattern = compile_pattern(cmd.get("match"))
         repeats = cmd.get("repeats", True)
-        out = []
-        for rec in self.records[since:]:
+
+        def wanted(rec):
             if direction and rec["dir"] != direction:
-                continue
+                return False
             if kind and rec["kind"] != kind:
-                continue
+                return False
             if pattern is not None and not pattern_matches(pattern, rec.get("cemi", b"")):
-                continue
-            if not repeats and rec.get("repeat"):
-                continue
-            out.append(rec)
-        return out
+                return False
+            return repeats or not rec.get("repeat")
+        return wanted
+
+    def _select(self, cmd, since):
+        wanted = self._selector(cmd)
+        return [rec for rec in self.records[max(0, since - self.rec_base):] if wanted(rec)]
 
     def cmd_ping(self, cmd):
         return {"slave": self.slave_path}
 
     def cmd_mark(self, cmd):
         with self.lock:
-            return {"seq": len(self.records)}
+            return {"seq": self.next_seq()}
 
     def cmd_frames(self, cmd):
         with self.lock:
             recs = self._select(cmd, int(cmd.get("since", 0)))
-            return {"frames": [self._rec_json(r) for r in recs], "next": len(self.records)}
+            return {"frames": [self._rec_json(r) for r in recs], "next": self.next_seq()}
 
     def cmd_wait(self, cmd):
         """Waits until "count" matching records exist after "since"."""
         count = int(cmd.get("count", 1))
         timeout = float(cmd.get("timeout", 2.0))
-        since = int(cmd.get("since", 0))
+        pos = int(cmd.get("since", 0))
+        wanted = self._selector(cmd)
+        found = []
         deadline = time.monotonic() + max(0.0, min(timeout, 600.0))
         with self.lock:
             while True:
-                recs = self._select(cmd, since)
-                if len(recs) >= count:
-                    return {"frames": [self._rec_json(r) for r in recs[:count]],
-                            "next": len(self.records)}
+                # scan only what was recorded since the last look
+                pos = max(pos, self.rec_base)
+                while pos < self.next_seq() and len(found) < count:
+                    rec = self.records[pos - self.rec_base]
+                    if wanted(rec):
+                        found.append(rec)
+                    pos += 1
+                if len(found) >= count:
+                    return {"frames": [self._rec_json(r) for r in found], "next": self.next_seq()}
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise CommandError("timeout: %d of %d frames" % (len(recs), count))
+                    raise CommandError("timeout: %d of %d frames" % (len(found), count))
                 self.changed.wait(left)
 
     def cmd_clear(self, cmd):
         with self.lock:
+            self.rec_base += len(self.records)
             self.records = []
             self.errors = []
         return {}
@@ -1251,7 +1269,7 @@ class Simulator:
     def cmd_cancel(self, cmd):
         with self.lock:
             n = len(self.txq)
-            self.txq = []
+            self.txq.clear()
             self.timers = []
         return {"dropped": n}
 
@@ -1262,7 +1280,7 @@ class Simulator:
             if "tries" in cmd:
                 self.tries = max(1, int(cmd["tries"]))
             if "record_limit" in cmd:
-                self.record_limit = int(cmd["record_limit"])
+                self.record_limit = max(1, int(cmd["record_limit"]))
         return {}
 
     def cmd_close_line(self, cmd):
@@ -1271,7 +1289,7 @@ class Simulator:
             if self.closed:
                 return {}
             self.closed = True
-            self.txq = []
+            self.txq.clear()
             self.tx_cond.notify_all()
         self.pending_ack.set()
         with self.write_lock:
