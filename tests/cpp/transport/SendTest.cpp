@@ -67,9 +67,10 @@ TEST_F(PortFixture, ConfirmationOfAnotherTelegramDoesNotEndTheWait) {
   openPort();
   port->setLDataConfirmTimeout(400);
   sim.ldataConDefault("none");
-  // The only confirmation that comes is for another destination.
-  sim.inject("2E 00 BC E0 00 00 09 02 01 00 81");
+  // The only confirmation that comes is for another destination. The queue
+  // opens first so that it sees the confirmation whenever it arrives.
   ScopedQueueConnectorRxQueue queue(*port);
+  sim.inject("2E 00 BC E0 00 00 09 02 01 00 81");
   EXPECT_THROW(port->send(telegram(kGroupWriteReq)), zadode::access::LDataConfirmTimeoutException);
   // Taking any confirmation still sees it.
   std::shared_ptr<zadode::access::TelegramPacket> any = LinkLayerManagement::wait_L_Data_Con(queue, 1000);
