@@ -2,6 +2,9 @@
 
 #include "objectserver/ObjectServerException.h"
 
+#include "zadode/knx/ObjectSize.h"
+#include "zadode/utility/LoggerFormatter.h"
+
 #include <Poco/DateTime.h>
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/Exception.h>
@@ -96,6 +99,29 @@ std::string formatLastUpdate(const ComObject& object, const std::string& format)
         // The system could not tell the local time of that moment.
         return std::to_string(seconds);
     }
+}
+
+std::string toString(const ComObject& object)
+{
+    std::string text;
+    text += "Id: " + object.getId() + "\n";
+    text += "Name: " + object.getName() + "\n";
+    text += "Text: " + object.getText() + "\n";
+    text += "Number: " + std::to_string(object.getNumber()) + "\n";
+    text += "FunctionText: " + object.getFunctionText() + "\n";
+    text += "VisibleDescription: " + object.getVisibleDescription() + "\n";
+    text += "Priority: " + std::to_string(object.getPriority()) + "\n";
+    text += "ObjectSize: " + knx::ObjectSize::toString(object.getObjectSize()) + "\n";
+    text += "ReadFlag: " + formatCommunicationFlag(object.getReadFlag()) + "\n";
+    text += "WriteFlag: " + formatCommunicationFlag(object.getWriteFlag()) + "\n";
+    text += "CommunicationFlag: " + formatCommunicationFlag(object.getCommunicationFlag()) + "\n";
+    text += "TransmitFlag: " + formatCommunicationFlag(object.getTransmitFlag()) + "\n";
+    text += "UpdateFlag: " + formatCommunicationFlag(object.getUpdateFlag()) + "\n";
+    text += "ReadOnInitFlag: " + formatCommunicationFlag(object.getReadOnInitFlag()) + "\n";
+    text += "DatapointType: " + object.getDatapointType() + "\n";
+    text += "Data: " + utility::LoggerFormatter::toHex(object.getData()) + "\n";
+    text += "LastUpdate: " + formatLastUpdate(object, "%H:%M:%S") + "\n";
+    return text;
 }
 
 } // namespace objectserver
