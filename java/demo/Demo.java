@@ -1,18 +1,22 @@
+import com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.SerialPortProxy;
 import com.mobek.dravolix.testbed.SimFrame;
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
 
 import java.io.FileOutputStream;
 import java.io.IOException;
 import java.util.List;
+import java.util.Map;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.TimeUnit;
 
 /**
  * Walks a gateway's day against the simulated KNX RF transceiver and prints
  * each step and what came back in plain words.
  *
- * <p>Until the serial-port proxy drives the line, the demo plays the host's side
- * of the transceiver handshake itself, the way the library does at open: FT1.2
- * reset, communication mode, individual address, RF domain address, serial
- * number. Each subsystem, once built, adds its own step below.
+ * <p>The library opens the serial port through the serial-port proxy; what it
+ * said to the transceiver is read back from the simulator's record. Where the
+ * library's natives are not there yet, the demo plays the host's side of the
+ * handshake itself. Each subsystem, once built, adds its own step.
  */
 public final class Demo {
     private static int step = 0;
@@ -30,15 +34,15 @@ public final class Demo {
             say("Simulated KNX RF transceiver started on " + sim.slavePath());
             addRadioDevices(sim);
 
-            try {
-                System.loadLibrary("vostrel");
-                say("Loaded the native library libvostrel.so");
-            } catch (UnsatisfiedLinkError e) {
-                say("Could not load libvostrel.so: " + e.getMessage());
+            SerialPortProxy port = openPort(sim);
+            if (port == null) {
+                handshakeByHand(sim);
             }
-
-            handshake(sim);
-            radioTraffic(sim);
+            describeHandshake(sim);
+            radioTraffic(sim, port);
+            if (port != null) {
+                closePort(port);
+            }
             say("Done.");
         }
     }
@@ -46,61 +50,156 @@ public final class Demo {
     /** Scripted radio devices the later steps talk to. */
     private static void addRadioDevices(SimulatedTransceiver sim) {
         sim.cmd("device", "ia", "1.1.5", "sn", "00 FA 10 00 00 05", "name", "room thermostat",
-                "properties", java.util.Map.of("0/11", "00 FA 10 00 00 05"),
-                "group_values", java.util.Map.of("1/1/5", "0C 1A"));
+                "mask", "27 0F", "properties", Map.of("0/11", "00 FA 10 00 00 05"),
+                "group_values", Map.of("1/1/5", "0C 1A"));
         sim.cmd("device", "ia", "1.1.6", "sn", "00 FA 10 00 00 06", "name", "window contact",
-                "unidirectional", true, "group_values", java.util.Map.of("1/1/6", "00"));
-        say("Two radio devices are in range: room thermostat 1.1.5 (00 FA 10 00 00 05) and "
-                + "window contact 1.1.6 (00 FA 10 00 00 06)");
+                "unidirectional", true);
+        say("Two radio devices are in range: room thermostat 1.1.5 (serial number 00 FA 10 00 00 05) and "
+                + "window contact 1.1.6 (00 FA 10 00 00 06, sends only)");
+    }
+
+    private static final LinkedBlockingQueue<byte[]> received = new LinkedBlockingQueue<>();
+
+    /** Opens the line through the library; null when its natives are not built yet. */
+    private static SerialPortProxy openPort(SimulatedTransceiver sim) throws Exception {
+        SerialPortProxy port;
+        try {
+            port = new SerialPortProxy();
+            port.createInstance(3);
+        } catch (UnsatisfiedLinkError e) {
+            say("The library's serial-port natives are not built yet: the demo plays the host's handshake itself");
+            return null;
+        }
+        say("Loaded libvostrel.so and created the serial-port adapter");
+        port.addListener(new SerialPortProxy.Listener() {
+            @Override
+            public void onRxPacket(byte[] telegram, long timestampMicros) {
+                received.add(telegram);
+            }
+
+            @Override
+            public void onEvent(long event) {
+                String[] names = {"error", "opening", "opened", "closing", "closed"};
+                detail("port event: " + (event >= 0 && event < names.length ? names[(int) event] : event));
+            }
+        });
+        long h = port.getHandle();
+        port.connectEventSignal(h);
+        port.connectPacketSignalRx(h);
+        port.enableSignals(h, true);
+        say("Open the serial port " + sim.slavePath() + " (19200 baud, 8E1)");
+        port.open(h, sim.slavePath());
+        int ia = port.getIndividualAddress(h);
+        detail(String.format("transceiver: individual address %d.%d.%d, serial number %012X, "
+                        + "RF domain address %012X, mask version %s", ia >> 12, (ia >> 8) & 0x0F, ia & 0xFF,
+                port.getSerialNumber(h), port.getRfDomainAddress(h), port.getMaskVersionString(h)));
+        return port;
+    }
+
+    private static void closePort(SerialPortProxy port) throws Exception {
+        say("Close the serial port");
+        long h = port.getHandle();
+        port.close(h);
+        port.destroyInstance(h);
+    }
+
+    /** What went over the line during the open, in plain words, from the simulator's record. */
+    private static void describeHandshake(SimulatedTransceiver sim) {
+        say("The transceiver handshake, as the simulator saw it");
+        for (SimFrame f : sim.frames("", "", "", 0)) {
+            if (f.kind.equals("fixed") && f.dir.equals("host")) {
+                detail("host: FT1.2 reset (" + f.bytes + ")");
+            } else if (f.kind.equals("data") && !f.repeat) {
+                detail((f.dir.equals("host") ? "host: " : "transceiver: ") + describe(f.cemi));
+            }
+        }
+    }
+
+    private static String propertyName(int iot, int pid) {
+        if (iot == 8 && pid == 52) {
+            return "communication mode";
+        }
+        if (iot == 8 && pid == 51) {
+            return "medium type";
+        }
+        if (iot == 0) {
+            switch (pid) {
+                case 11: return "serial number";
+                case 57: return "subnet address";
+                case 58: return "device address";
+                case 70: return "domain address";
+                case 82: return "RF domain address";
+                case 83: return "mask version";
+                default: break;
+            }
+        }
+        return "object type " + iot + " property " + pid;
+    }
+
+    /** One cEMI frame in words. */
+    static String describe(String cemi) {
+        String[] o = cemi.split(" ");
+        int code = Integer.parseInt(o[0], 16);
+        if ((code == 0xFC || code == 0xFB || code == 0xF6 || code == 0xF5) && o.length >= 7) {
+            int iot = Integer.parseInt(o[1] + o[2], 16);
+            int pid = Integer.parseInt(o[4], 16);
+            int noe = Integer.parseInt(o[5], 16) >> 4;
+            String name = propertyName(iot, pid);
+            String data = cemi.length() > 20 ? cemi.substring(21) : "";
+            switch (code) {
+                case 0xFC: return "read " + name;
+                case 0xF6: return "write " + name + " = " + data;
+                case 0xFB: return noe == 0 ? name + " refused, error " + data : name + " is " + data;
+                default: return noe == 0 ? "write of " + name + " refused, error " + data
+                        : "write of " + name + " done";
+            }
+        }
+        switch (code) {
+            case 0xF1: return "reset the cEMI server";
+            case 0xF0: return "cEMI server was reset";
+            case 0x11: return "send telegram " + cemi;
+            case 0x2E: return "telegram confirmed " + cemi;
+            case 0x29: return "telegram received " + cemi;
+            default: return cemi;
+        }
+    }
+
+    /** What the radio devices send on their own, as the library receives it. */
+    private static void radioTraffic(SimulatedTransceiver sim, SerialPortProxy port) throws InterruptedException {
+        say("The window contact reports \"open\" on group 1/1/6");
+        String cemi = (String) sim.cmd("device_send", "ia", "1.1.6", "dst", "1/1/6", "group", true,
+                "apci", 0x081, "rf", Map.of("unidirectional", true, "battery_ok", true, "signal", 2)).get("cemi");
+        detail("on the radio: " + cemi + " (RF-Info 0B: unidirectional, battery ok, signal medium)");
+        if (port == null) {
+            return;
+        }
+        byte[] got = received.poll(2, TimeUnit.SECONDS);
+        detail(got == null ? "the library did not deliver it" : "the library delivered " + hex(got));
+    }
+
+    private static String hex(byte[] b) {
+        StringBuilder sb = new StringBuilder();
+        for (byte x : b) {
+            sb.append(sb.length() > 0 ? " " : "").append(String.format("%02X", x & 0xFF));
+        }
+        return sb.toString();
     }
 
     /** The host's part of the handshake, written by hand onto the line. */
-    private static void handshake(SimulatedTransceiver sim) throws IOException {
+    private static void handshakeByHand(SimulatedTransceiver sim) throws IOException {
         try (FileOutputStream line = new FileOutputStream(sim.slavePath())) {
-            Host host = new Host(line, sim);
-            say("FT1.2 reset (10 40 40 16)");
+            say("FT1.2 reset, communication mode, addresses and serial number, by hand");
             long mark = sim.mark();
             line.write(new byte[] {0x10, 0x40, 0x40, 0x16});
             line.flush();
             sim.waitFrames("sim", "ack", "", 1, 2.0, mark);
-            detail("the transceiver acknowledged with E5");
-
-            say("Switch the cEMI server to the data link layer (communication mode 0)");
-            host.exchange("F6 00 08 01 34 10 01 00", "F5");
-            String mode = host.exchange("FC 00 08 01 34 10 01", "FB");
-            detail("read back: communication mode " + last(mode, 1));
-
-            say("Read the individual address");
-            String subnet = last(host.exchange("FC 00 00 01 39 10 01", "FB"), 1);
-            String device = last(host.exchange("FC 00 00 01 3A 10 01", "FB"), 1);
-            int ia = Integer.parseInt(subnet, 16) << 8 | Integer.parseInt(device, 16);
-            detail(String.format("individual address %d.%d.%d", ia >> 12, (ia >> 8) & 0x0F, ia & 0xFF));
-
-            say("Read the medium type and the RF domain address");
-            detail("medium type " + last(host.exchange("FC 00 08 01 33 10 01", "FB"), 2) + " (00 10 is KNX RF)");
-            detail("RF domain address " + last(host.exchange("FC 00 00 01 52 10 01", "FB"), 6));
-
-            say("Read the transceiver's serial number");
-            detail("serial number " + last(host.exchange("FC 00 00 01 0B 10 01", "FB"), 6));
+            Host host = new Host(line, sim);
+            for (String request : List.of("F6 00 08 01 34 10 01 00", "FC 00 08 01 34 10 01", "FC 00 00 01 39 10 01",
+                    "FC 00 00 01 3A 10 01", "FC 00 08 01 33 10 01", "FC 00 00 01 52 10 01",
+                    "FC 00 00 01 0B 10 01")) {
+                host.exchange(request);
+            }
         }
-    }
-
-    /** What the radio devices send on their own, as the library will receive it. */
-    private static void radioTraffic(SimulatedTransceiver sim) {
-        say("The window contact reports \"open\" on 1/1/6 (a unidirectional device)");
-        String cemi = (String) sim.cmd("device_send", "ia", "1.1.6", "dst", "1/1/6", "group", true,
-                "apci", 0x081).get("cemi");
-        detail("L_Data.ind " + cemi);
-        detail("RF information: battery ok, signal strong, sent with the transceiver's domain address");
-    }
-
-    private static String last(String hex, int octets) {
-        String[] parts = hex.split(" ");
-        StringBuilder sb = new StringBuilder();
-        for (int i = parts.length - octets; i < parts.length; i++) {
-            sb.append(i > parts.length - octets ? " " : "").append(parts[i]);
-        }
-        return sb.toString();
     }
 
     /** Sends cEMI frames in FT1.2 with alternating control fields 73/53. */
@@ -114,10 +213,10 @@ public final class Demo {
             this.sim = sim;
         }
 
-        /** Sends a request and returns the transceiver's answer with the given message code. */
-        String exchange(String cemiHex, String answerCode) throws IOException {
+        /** Sends a request and acknowledges the transceiver's answer. */
+        void exchange(String cemiHex) throws IOException {
             String[] parts = cemiHex.split(" ");
-            byte[] frame = new byte[parts.length + 7];
+            byte[] frame = new byte[parts.length + 7];     // 68 L L 68 C data CS 16
             int control = fcb ? 0x73 : 0x53;
             fcb = !fcb;
             frame[0] = 0x68;
@@ -136,12 +235,10 @@ public final class Demo {
             long mark = sim.mark();
             line.write(frame);
             line.flush();
-            List<SimFrame> answer = sim.waitFrames("sim", "data", answerCode, 1, 3.0, mark);
-            // acknowledge the transceiver's frame as the library would
+            String answerCode = parts[0].equals("F6") ? "F5" : "FB";
+            sim.waitFrames("sim", "data", answerCode, 1, 3.0, mark);
             line.write(new byte[] {(byte) 0xE5});
             line.flush();
-            detail("sent " + cemiHex + ", answer " + answer.get(0).cemi);
-            return answer.get(0).cemi;
         }
     }
 }
