@@ -64,8 +64,12 @@ class PortFixture : public ::testing::Test {
   void SetUp() override {
     port = std::make_shared<zadode::access::FT12_SerialPort>(true);
     eventConnection = port->getEventSignal().connect([this](unsigned long e) { events.add(e); });
-    rxConnection = port->getPacketSignalRx().connect(
-        [this](std::shared_ptr<zadode::connector::AbstractPacket> p) { received.add(packetBytes(p)); });
+    // Only indications: local device management confirmations also reach
+    // the Rx signal, and tests do not depend on them.
+    rxConnection = port->getPacketSignalRx().connect([this](std::shared_ptr<zadode::connector::AbstractPacket> p) {
+      Bytes b = packetBytes(p);
+      if (!b.empty() && b[0] == 0x29) received.add(std::move(b));
+    });
   }
 
   void TearDown() override {
