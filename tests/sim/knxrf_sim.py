@@ -967,6 +967,12 @@ class Simulator:
         fields = dict(reply)
         if "cemi" in fields:
             return parse_hex(fields["cemi"])
+        echo = fields.pop("echo", None)
+        if echo is not None and echo is not False:
+            # the answer repeats the request's data (after the APCI), all or the first n octets
+            asked = bytes(req.tpdu[2:])
+            prefix = asked if echo is True else asked[:as_int(echo, "echo")]
+            fields["data"] = hexs(prefix + parse_hex(fields.get("data", "")))
         b = device.behaviour if device else {}
         if "src" not in fields:
             if b.get("from") is not None:

@@ -100,6 +100,15 @@ class RuleTest(RadioTestCase):
         self.request("11 00 BC 60 00 00 11 05 05 03 D5 00 0B 10 01")
         self.assertIn("03 D6 00 0B 10 01 00 FA 10 00 00 05", self.answer())
 
+    def test_rule_answer_echoes_the_request_data(self):
+        # a network parameter read answered with its object type, PID and test info, then the result
+        self.host.cmd("rule", match={"apci": 0x3DA}, reply={"apci": 0x3DB, "echo": True, "data": "2A"})
+        self.host.cmd("rule", match={"apci": 0x3D8}, reply={"apci": 0x3D9, "echo": 2, "data": "00 11 00 01 32"})
+        self.request("11 00 BC 60 00 00 11 05 05 03 DA 00 00 17 01")
+        self.assertEqual(self.answer(), "29 " + RF + " BC 60 11 05 11 FE 06 03 DB 00 00 17 01 2A")
+        self.request("11 00 BC 60 00 00 11 05 04 03 D8 00 0B 00")
+        self.assertEqual(self.answer(), "29 " + RF + " BC 60 11 05 11 FE 08 03 D9 00 0B 00 11 00 01 32")
+
     def test_rule_for_a_group_read_and_leaving_an_answer_out(self):
         self.host.cmd("rule", match={"group": True, "dst": "2/0/1", "apci": 0}, times=None,
                       reply={"src": "1.2.3", "dst": "2/0/1", "group": True, "apci": 0x040, "data": "07"})
