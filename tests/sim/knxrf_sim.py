@@ -626,7 +626,11 @@ class Simulator:
                 time.sleep(0.01)
                 continue
             buf.extend(chunk)
-            self._parse(buf)
+            try:
+                self._parse(buf)
+            except Exception as e:  # never lose the reader to one bad frame
+                self.note_error("reader: %s" % e)
+                buf.clear()
 
     def _parse(self, buf):
         while buf:
@@ -1019,6 +1023,8 @@ class Simulator:
         except (CommandError, ValueError, KeyError, TypeError, OSError) as e:
             text = str(e) if not isinstance(e, KeyError) else "missing field %s" % e
             reply = {"ok": False, "error": text}
+        except Exception as e:  # a field of the wrong shape: refuse the command, keep running
+            reply = {"ok": False, "error": "bad command: %s: %s" % (type(e).__name__, e)}
         if cid is not None:
             reply["id"] = cid
         self.emit(reply)

@@ -34,7 +34,9 @@ class ControlTest(SimTestCase):
         for line, text in [("not json", "malformed command"), ("[1,2]", "malformed command"),
                            ('{"id":7}', "missing \"cmd\""), ('{"cmd":"nope","id":3}', "unknown command: nope"),
                            ('{"cmd":"set_prop","value":"00"}', "missing field"),
-                           ('{"cmd":"set_prop","pid":11,"value":"0"}', "odd number of hex digits")]:
+                           ('{"cmd":"set_prop","pid":11,"value":"0"}', "odd number of hex digits"),
+                           ('{"cmd":"inject","apci":128,"rf":"strong"}', "bad command"),
+                           ('{"cmd":"device","ia":"1.1.5","memory":[1]}', "bad command")]:
             with self.subTest(line=line):
                 reply = self.host.raw_cmd(line)
                 self.assertFalse(reply["ok"])
