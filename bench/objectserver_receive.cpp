@@ -8,7 +8,13 @@
 #include "zadode/access/FT12_SerialPort.h"
 #include "zadode/access/TelegramPacket.h"
 
+#include "support/SimTransceiver.h"
+
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <memory>
 #include <string>
@@ -83,6 +89,50 @@ void BM_ReceivedGroupWrites(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReceivedGroupWrites)->Arg(100)->Arg(1000)->Arg(10000);
+
+// The whole road: the simulated transceiver sends a burst of writes over
+// FT1.2, the port's receive thread acknowledges them and its signal thread
+// hands them to the server. Bounded by the simulated line, not the server.
+void BM_ReceivedGroupWritesFromTransceiver(benchmark::State& state)
+{
+    const int burst = static_cast<int>(state.range(0));
+    simtest::SimTransceiver sim;
+    auto port = std::make_shared<zadode::access::FT12_SerialPort>(true);
+    port->open(sim.slavePath());
+    ObjectServer server(std::make_shared<STLObjectStore>(), port);
+    fill(server, 10000);
+
+    std::mutex mutex;
+    std::condition_variable counted;
+    long long events = 0;
+    server.getEventSignal().connect([&](const ComObjectList&, int code) {
+        if (code != ObjectServerEvents::GroupValueWrite_Ind)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        ++events;
+        counted.notify_all();
+    });
+
+    const std::string telegram = simtest::hexString(writeTelegram(FirstAddress + 4711, 0x01)->getBuffer());
+    long long expected = 0;
+    for (auto _ : state)
+    {
+        expected += burst;
+        const auto start = std::chrono::steady_clock::now();
+        sim.inject(telegram, burst);
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!counted.wait_for(lock, std::chrono::seconds(60), [&] { return events >= expected; }))
+        {
+            state.SkipWithError("the burst did not arrive");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetItemsProcessed(state.iterations() * burst);
+    port->close();
+}
+
+BENCHMARK(BM_ReceivedGroupWritesFromTransceiver)->Arg(2000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -310,3 +310,24 @@ TEST(ObjectServerEvents, Names)
         EXPECT_EQ(names[code], ObjectServerEvents::name(code));
     EXPECT_EQ("Unknown", ObjectServerEvents::name(-1));
 }
+
+TEST_F(ServerTest, BusOperationsWithoutPort)
+{
+    ComObject object = makeObject(1);
+    object.setCommunicationFlag(1);
+    object.setTransmitFlag(1);
+    server.addComObject(object);
+    server.addGroupAddress("S", 0x0901, "");
+    server.setAssociations(1, "S", Ids());
+    take();
+    const std::size_t listeners = server.getEventSignal().num_slots();
+
+    EXPECT_THROW(server.readFromBus(1), InvalidAccessPortException);
+    EXPECT_EQ(Events(), take());
+    // The read's own listener is gone again.
+    EXPECT_EQ(listeners, server.getEventSignal().num_slots());
+
+    EXPECT_THROW(server.writeToBus(1, Bytes{3}, false), InvalidAccessPortException);
+    EXPECT_EQ((Events{{5, {1}}}), take());
+    EXPECT_EQ(Bytes{3}, server.getData(1)->getData());
+}
