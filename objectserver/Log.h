@@ -1,10 +1,12 @@
 #pragma once
-// Log lines of the object server and its store. A line is built only when
-// the logger admits its priority, and a channel that fails to write never
-// turns a store or server operation into a failure.
+// Log lines of the object server and its store, written through the kit's
+// log writer: the text is built only when the logger admits the priority,
+// and a channel that fails to write never turns an operation into a failure.
+
+#include "zadode/connector/KitLog.h"
 
 #include <Poco/Format.h>
-#include <Poco/Logger.h>
+#include <Poco/Message.h>
 
 #include <string>
 
@@ -13,29 +15,33 @@ namespace objectserver {
 namespace log {
 
 template <typename... Args>
-void warning(Poco::Logger& logger, const std::string& format, const Args&... args)
+void write(const std::string& logger, Poco::Message::Priority priority, const std::string& format,
+           const Args&... args) noexcept
 {
+    if (!connector::kitlog::enabled(logger, priority))
+        return;
+    std::string text;
     try
     {
-        if (logger.warning())
-            logger.warning(Poco::format(format, args...));
+        text = Poco::format(format, args...);
     }
     catch (...)
     {
+        return;
     }
+    ZADODE_KIT_LOG(logger, priority, text);
 }
 
 template <typename... Args>
-void error(Poco::Logger& logger, const std::string& format, const Args&... args)
+void warning(const std::string& logger, const std::string& format, const Args&... args) noexcept
 {
-    try
-    {
-        if (logger.error())
-            logger.error(Poco::format(format, args...));
-    }
-    catch (...)
-    {
-    }
+    write(logger, Poco::Message::PRIO_WARNING, format, args...);
+}
+
+template <typename... Args>
+void error(const std::string& logger, const std::string& format, const Args&... args) noexcept
+{
+    write(logger, Poco::Message::PRIO_ERROR, format, args...);
 }
 
 } // namespace log

@@ -8,10 +8,7 @@ namespace objectserver {
 
 namespace {
 
-Poco::Logger& logger()
-{
-    return Poco::Logger::get("knx.objectserver.ObjectServer");
-}
+const char* const LoggerName = "knx.objectserver.ObjectServer";
 
 } // namespace
 
@@ -170,7 +167,7 @@ void ObjectServer::notify(const ComObjectList& objects, int code)
     }
     catch (const Poco::Exception& e)
     {
-        log::warning(logger(), "notify %s", e.displayText());
+        log::warning(LoggerName, "notify %s", e.displayText());
     }
 }
 

@@ -31,10 +31,7 @@ const int LastShortSizeCode = 5;
 // (connect, disconnect, acknowledgements) and for numbered data.
 const unsigned char TpciControlOrNumbered = 0xC0;
 
-Poco::Logger& logger()
-{
-    return Poco::Logger::get("knx.objectserver.ObjectServer");
-}
+const char* const LoggerName = "knx.objectserver.ObjectServer";
 
 bool takesPartIn(const ComObject& object, int flag)
 {
@@ -190,15 +187,15 @@ void ObjectServer::onPacket(const std::shared_ptr<connector::AbstractPacket>& pa
     }
     catch (const Poco::Exception& e)
     {
-        log::error(logger(), "onPacket %s", e.displayText());
+        log::error(LoggerName, "onPacket %s", e.displayText());
     }
     catch (const std::exception& e)
     {
-        log::error(logger(), "onPacket %s", std::string(e.what()));
+        log::error(LoggerName, "onPacket %s", std::string(e.what()));
     }
     catch (...)
     {
-        log::error(logger(), "onPacket %s", std::string("unknown exception"));
+        log::error(LoggerName, "onPacket %s", std::string("unknown exception"));
     }
 }
 
@@ -239,7 +236,7 @@ void ObjectServer::onTelegramPacket(const std::shared_ptr<access::TelegramPacket
             }
             catch (const Poco::Exception& e)
             {
-                log::warning(logger(), "onGroupValueRead_Ind %s", e.displayText());
+                log::warning(LoggerName, "onGroupValueRead_Ind %s", e.displayText());
             }
         }
         notify(answering, ObjectServerEvents::GroupValueRead_Ind);
@@ -263,7 +260,7 @@ void ObjectServer::onTelegramPacket(const std::shared_ptr<access::TelegramPacket
         }
         catch (const Poco::Exception& e)
         {
-            log::warning(logger(), isWrite ? "onGroupValueWrite_Ind %s" : "onGroupValueResponse_Ind %s",
+            log::warning(LoggerName, isWrite ? "onGroupValueWrite_Ind %s" : "onGroupValueResponse_Ind %s",
                          e.displayText());
         }
     }

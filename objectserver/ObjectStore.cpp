@@ -10,10 +10,7 @@ namespace objectserver {
 
 namespace {
 
-Poco::Logger& logger()
-{
-    return Poco::Logger::get("zadode.objectserver.ObjectStore");
-}
+const char* const LoggerName = "zadode.objectserver.ObjectStore";
 
 } // namespace
 
@@ -21,7 +18,7 @@ void ObjectStore::validateComObject(int number, const ComObjectPtr& object)
 {
     if (!object)
     {
-        log::warning(logger(), "ComObject [%d] was not found in the ObjectStore", number);
+        log::warning(LoggerName, "ComObject [%d] was not found in the ObjectStore", number);
         throw ComObjectNotFoundException(ComObjectNotFoundCode);
     }
 }
@@ -30,7 +27,7 @@ void ObjectStore::validateGroupAddress(const std::string& id, const GroupAddress
 {
     if (!groupAddress)
     {
-        log::warning(logger(), "GroupAddress [%s] was not found in the ObjectStore", id);
+        log::warning(LoggerName, "GroupAddress [%s] was not found in the ObjectStore", id);
         throw GroupAddressNotFoundException(GroupAddressNotFoundCode);
     }
 }
@@ -39,7 +36,7 @@ void ObjectStore::addComObject(const ComObject& object)
 {
     if (readComObjectImpl(object.getNumber()))
     {
-        log::warning(logger(), "ComObject [%d] is already in the ObjectStore", object.getNumber());
+        log::warning(LoggerName, "ComObject [%d] is already in the ObjectStore", object.getNumber());
         throw ComObjectExistsException(ComObjectExistsCode);
     }
     addComObjectImpl(object);
@@ -86,7 +83,7 @@ void ObjectStore::addGroupAddress(const GroupAddress& groupAddress)
 {
     if (getGroupAddressImpl(groupAddress.getId()))
     {
-        log::warning(logger(), "GroupAddress [%s] is already in the ObjectStore", groupAddress.getId());
+        log::warning(LoggerName, "GroupAddress [%s] is already in the ObjectStore", groupAddress.getId());
         throw GroupAddressExistsException(GroupAddressExistsCode);
     }
     addGroupAddressImpl(groupAddress);
@@ -101,7 +98,7 @@ void ObjectStore::removeGroupAddress(const std::string& id)
     getGroupAddressAssociationsImpl(stored, associations);
     if (!associations.empty())
     {
-        log::error(logger(), "Can't remove Group Address [%s]. Associations exist", id);
+        log::error(LoggerName, "Can't remove Group Address [%s]. Associations exist", id);
         throw AssociationExistsException(AssociationExistsCode);
     }
     removeGroupAddressImpl(*stored);
@@ -177,7 +174,7 @@ ComObjectPtr ObjectStore::getComObjectSendAssociation(int number, Association& a
     validateComObject(number, object);
     if (!getComObjectSendAssociationImpl(object, association))
     {
-        log::warning(logger(), "There are no Group Address Associations for ComObject [%d]", number);
+        log::warning(LoggerName, "There are no Group Address Associations for ComObject [%d]", number);
         throw AssociationNotFoundException(AssociationNotFoundCode);
     }
     return object;

@@ -7,10 +7,7 @@ namespace objectserver {
 
 namespace {
 
-Poco::Logger& logger()
-{
-    return Poco::Logger::get("zadode.objectserver.STLObjectStore");
-}
+const char* const LoggerName = "zadode.objectserver.STLObjectStore";
 
 } // namespace
 
@@ -150,7 +147,7 @@ void STLObjectStore::getComObjectReceiveAssociationImpl(const ComObjectPtr& obje
     Association sendAssociation;
     if (!getComObjectSendAssociationImpl(object, sendAssociation))
     {
-        log::warning(logger(),
+        log::warning(LoggerName,
                      "Failed to retrieve the sendAssociation. Aborting getComObjectReceiveAssociationImpl for ComObject %d",
                      object->getNumber());
         return;
