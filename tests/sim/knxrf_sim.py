@@ -961,7 +961,9 @@ class Simulator:
         if rules:
             return
         for d in devices:
-            for apci, data, dst, group in d.answer(self, req):
+            with self.lock:  # the tables change here and are read by device_state
+                answers = d.answer(self, req)
+            for apci, data, dst, group in answers:
                 reply = {"apci": apci, "data": hexs(data), "dst": dst, "group": group,
                          "system_broadcast": req.system_broadcast}
                 self.send_reply(reply, req, d)
