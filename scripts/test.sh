@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the library and runs every test:
 # the full suite on a normal build, then the C++ tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the port's concurrency
+# tests under ThreadSanitizer and the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -10,6 +11,16 @@ source scripts/env.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
 (cd build-asan && ctest -L cpp -j"$JOBS" --output-on-failure --timeout 600)
+
+# The port's concurrency under ThreadSanitizer: many senders, arriving frames,
+# signal guards and switches, stopping threads from their own thread.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$JOBS" --target test_transport
+TSAN_OPTIONS="halt_on_error=1" build-tsan/test_transport \
+  --gtest_filter='*ManySenders*:*Guard*:*Switching*:*Lifetime*:*Queued*'
+
+# The receive parser and the frame decoders under libFuzzer, bounded in time.
+./scripts/fuzz.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
