@@ -580,6 +580,7 @@ class Simulator:
             try:
                 n = os.write(self.master, view)
                 view = view[n:]
+                deadline = time.monotonic() + 2.0   # the host is reading: wait on
             except BlockingIOError:
                 left = deadline - time.monotonic()
                 if left <= 0:
@@ -760,9 +761,17 @@ class Simulator:
                 if self.stopping:
                     return
                 cemi, opts = self.txq.popleft()
+                batch = None
+                if opts.get("burst"):
+                    batch = [(cemi, opts)]
+                    while self.txq and self.txq[0][1].get("burst") and len(batch) < 1024:
+                        batch.append(self.txq.popleft())
                 self.tx_busy = True
             try:
-                self._transmit(cemi, opts)
+                if batch:
+                    self._transmit_burst(batch)
+                else:
+                    self._transmit(cemi, opts)
             except OSError as e:
                 self.note_error("cannot send %s: %s" % (hexs(cemi), e))
             except Exception as e:
@@ -794,6 +803,22 @@ class Simulator:
             if self.closed:
                 return
         self.note_error("no acknowledgement for %s" % hexs(cemi))
+
+    def _transmit_burst(self, items):
+        """Frames back to back, without waiting for each E5 (the host's E5s are still recorded).
+
+        Written in small groups so the reader can answer the host in between."""
+        frames = []
+        with self.lock:
+            for cemi, _ in items:
+                control = CTRL_SIM_FIRST if self.sim_fcb else CTRL_SIM_NEXT
+                self.sim_fcb = not self.sim_fcb
+                frames.append((control, cemi, ft12_frame(control, cemi)))
+        for i in range(0, len(frames), 64):
+            group = frames[i:i + 64]
+            for control, cemi, frame in group:
+                self.record("sim", "data", frame, ctrl=control, cemi=cemi, attempt=1)
+            self.write_raw(b"".join(f for _, _, f in group))
 
     def flush(self, timeout):
         deadline = time.monotonic() + timeout
@@ -1248,7 +1273,7 @@ class Simulator:
         count = int(cmd.get("count", 1))
         if count < 1 or count > 10000000:
             raise CommandError("count out of range")
-        opts = {k: cmd[k] for k in ("split", "gap", "garbage", "bad_checksum", "no_ack_wait") if k in cmd}
+        opts = {k: cmd[k] for k in ("split", "gap", "garbage", "bad_checksum", "no_ack_wait", "burst") if k in cmd}
         delay = float(cmd.get("delay", 0.0))
         items = [(frame, opts)] * count
         self.after(delay, lambda: self.queue_many(items))

@@ -290,6 +290,15 @@ class InjectionTest(SimTestCase):
         self.host.cmd("flush", timeout=5)
         self.assertEqual(len(self.host.cmd("frames", dir="sim", kind="data")["frames"]), 500)
 
+    def test_burst_sends_back_to_back_without_waiting_for_acknowledgements(self):
+        self.start()
+        self.host.cmd("inject", cemi="29 00 BC E0 11 05 09 01 01 00 81", count=300, burst=True)
+        ctrls = [self.host.read_frame(ack=False)[4] for _ in range(300)]
+        self.assertEqual(ctrls, [0xF3, 0xD3] * 150)
+        self.host.cmd("flush", timeout=5)
+        self.assertEqual([r["attempt"] for r in self.host.cmd("frames", dir="sim", kind="data")["frames"]],
+                         [1] * 300)
+
 
 if __name__ == "__main__":
     unittest.main()
