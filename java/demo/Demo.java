@@ -2,9 +2,6 @@ import com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.Ser
 import com.mobek.dravolix.testbed.SimFrame;
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
 
-import java.io.FileOutputStream;
-import java.io.IOException;
-import java.util.List;
 import java.util.Map;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
@@ -14,9 +11,8 @@ import java.util.concurrent.TimeUnit;
  * each step and what came back in plain words.
  *
  * <p>The library opens the serial port through the serial-port proxy; what it
- * said to the transceiver is read back from the simulator's record. Where the
- * library's natives are not there yet, the demo plays the host's side of the
- * handshake itself. Each subsystem, once built, adds its own step.
+ * said to the transceiver is read back from the simulator's record. Each
+ * subsystem, once built, adds its own step.
  */
 public final class Demo {
     private static int step = 0;
@@ -35,14 +31,9 @@ public final class Demo {
             addRadioDevices(sim);
 
             SerialPortProxy port = openPort(sim);
-            if (port == null) {
-                handshakeByHand(sim);
-            }
             describeHandshake(sim);
             radioTraffic(sim, port);
-            if (port != null) {
-                closePort(port);
-            }
+            closePort(port);
             say("Done.");
         }
     }
@@ -59,17 +50,12 @@ public final class Demo {
     }
 
     private static final LinkedBlockingQueue<byte[]> received = new LinkedBlockingQueue<>();
+    private static final LinkedBlockingQueue<Long> events = new LinkedBlockingQueue<>();
 
-    /** Opens the line through the library; null when its natives are not built yet. */
+    /** Opens the line through the library. */
     private static SerialPortProxy openPort(SimulatedTransceiver sim) throws Exception {
-        SerialPortProxy port;
-        try {
-            port = new SerialPortProxy();
-            port.createInstance(3);
-        } catch (UnsatisfiedLinkError e) {
-            say("The library's serial-port natives are not built yet: the demo plays the host's handshake itself");
-            return null;
-        }
+        SerialPortProxy port = new SerialPortProxy();
+        port.createInstance(3);
         say("Loaded libvostrel.so and created the serial-port adapter");
         port.addListener(new SerialPortProxy.Listener() {
             @Override
@@ -81,6 +67,7 @@ public final class Demo {
             public void onEvent(long event) {
                 String[] names = {"error", "opening", "opened", "closing", "closed"};
                 detail("port event: " + (event >= 0 && event < names.length ? names[(int) event] : event));
+                events.add(event);
             }
         });
         long h = port.getHandle();
@@ -100,6 +87,12 @@ public final class Demo {
         say("Close the serial port");
         long h = port.getHandle();
         port.close(h);
+        while (true) {   // events come on the library's own thread; let "closed" arrive
+            Long event = events.poll(2, TimeUnit.SECONDS);
+            if (event == null || event == SerialPortProxy.EVENT_CLOSED) {
+                break;
+            }
+        }
         port.destroyInstance(h);
     }
 
@@ -170,11 +163,18 @@ public final class Demo {
         String cemi = (String) sim.cmd("device_send", "ia", "1.1.6", "dst", "1/1/6", "group", true,
                 "apci", 0x081, "rf", Map.of("unidirectional", true, "battery_ok", true, "signal", 2)).get("cemi");
         detail("on the radio: " + cemi + " (RF-Info 0B: unidirectional, battery ok, signal medium)");
-        if (port == null) {
-            return;
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(2);
+        while (true) {
+            byte[] got = received.poll(Math.max(0, deadline - System.nanoTime()), TimeUnit.NANOSECONDS);
+            if (got == null) {
+                detail("the library did not deliver it");
+                return;
+            }
+            if (hex(got).equals(cemi)) {
+                detail("the library delivered it to Java: " + hex(got));
+                return;
+            }
         }
-        byte[] got = received.poll(2, TimeUnit.SECONDS);
-        detail(got == null ? "the library did not deliver it" : "the library delivered " + hex(got));
     }
 
     private static String hex(byte[] b) {
@@ -183,62 +183,5 @@ public final class Demo {
             sb.append(sb.length() > 0 ? " " : "").append(String.format("%02X", x & 0xFF));
         }
         return sb.toString();
-    }
-
-    /** The host's part of the handshake, written by hand onto the line. */
-    private static void handshakeByHand(SimulatedTransceiver sim) throws IOException {
-        try (FileOutputStream line = new FileOutputStream(sim.slavePath())) {
-            say("FT1.2 reset, communication mode, addresses and serial number, by hand");
-            long mark = sim.mark();
-            line.write(new byte[] {0x10, 0x40, 0x40, 0x16});
-            line.flush();
-            sim.waitFrames("sim", "ack", "", 1, 2.0, mark);
-            Host host = new Host(line, sim);
-            for (String request : List.of("F6 00 08 01 34 10 01 00", "FC 00 08 01 34 10 01", "FC 00 00 01 39 10 01",
-                    "FC 00 00 01 3A 10 01", "FC 00 08 01 33 10 01", "FC 00 00 01 52 10 01",
-                    "FC 00 00 01 0B 10 01")) {
-                host.exchange(request);
-            }
-        }
-    }
-
-    /** Sends cEMI frames in FT1.2 with alternating control fields 73/53. */
-    private static final class Host {
-        private final FileOutputStream line;
-        private final SimulatedTransceiver sim;
-        private boolean fcb = true;
-
-        Host(FileOutputStream line, SimulatedTransceiver sim) {
-            this.line = line;
-            this.sim = sim;
-        }
-
-        /** Sends a request and acknowledges the transceiver's answer. */
-        void exchange(String cemiHex) throws IOException {
-            String[] parts = cemiHex.split(" ");
-            byte[] frame = new byte[parts.length + 7];     // 68 L L 68 C data CS 16
-            int control = fcb ? 0x73 : 0x53;
-            fcb = !fcb;
-            frame[0] = 0x68;
-            frame[1] = (byte) (parts.length + 1);
-            frame[2] = frame[1];
-            frame[3] = 0x68;
-            frame[4] = (byte) control;
-            int sum = control;
-            for (int i = 0; i < parts.length; i++) {
-                int b = Integer.parseInt(parts[i], 16);
-                frame[5 + i] = (byte) b;
-                sum += b;
-            }
-            frame[frame.length - 2] = (byte) sum;
-            frame[frame.length - 1] = 0x16;
-            long mark = sim.mark();
-            line.write(frame);
-            line.flush();
-            String answerCode = parts[0].equals("F6") ? "F5" : "FB";
-            sim.waitFrames("sim", "data", answerCode, 1, 3.0, mark);
-            line.write(new byte[] {(byte) 0xE5});
-            line.flush();
-        }
     }
 }
