@@ -79,12 +79,17 @@ void guardedSlotCall(Fn&& fn) {
   }
 }
 
-void deliver(SignalHub& hub, const Notification& n) {
+// A slot that throws ends that one emission (the remaining slots of the
+// signal miss this notification); the exception is logged and the thread goes
+// on. The combined signal follows the direction's own signal unless a slot
+// stopped this thread meanwhile.
+void deliver(SignalHub& hub, const WorkerState& st, const Notification& n) {
   if (n.isEvent) {
     guardedSlotCall([&] { hub.events(n.event); });
     return;
   }
   guardedSlotCall([&] { (n.direction == AbstractPacket::Received ? hub.rx : hub.tx)(n.packet); });
+  if (st.abort) return;
   guardedSlotCall([&] { hub.all(n.packet); });
 }
 
@@ -107,7 +112,7 @@ void runWorker(const std::shared_ptr<SignalHub>& hub, const std::shared_ptr<Work
     lock.unlock();
     for (const Notification& n : batch) {
       if (st->abort) break;
-      deliver(*hub, n);
+      deliver(*hub, *st, n);
     }
     batch.clear();
     lock.lock();

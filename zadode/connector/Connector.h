@@ -21,7 +21,10 @@
 //   queued packet per cycle; otherwise send transmits on the caller's thread.
 // - No kit lock is held while a slot runs. Stopping a thread from that very
 //   thread never joins it: it is marked to stop and ends after its current
-//   step.
+//   step. A slot that throws is logged; it ends that one emission (the
+//   signal's later slots miss that notification) and delivery goes on.
+// - The port may be destroyed from inside a slot (its last holder let go
+//   there): the signal thread then finishes the running slot and ends.
 #include "zadode/connector/AbstractPacket.h"
 
 #include <Poco/Semaphore.h>

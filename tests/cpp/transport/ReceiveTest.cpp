@@ -2,6 +2,7 @@
 // transceiver's own reset and the line going away.
 #include "PortFixture.h"
 #include "zadode/access/AccessPortException.h"
+#include "zadode/connector/ScopedQueueConnectorRxQueue.h"
 
 #include <Poco/JSON/Array.h>
 
@@ -123,4 +124,20 @@ TEST_F(PortFixture, LineClosedUnderTheRunningPortEndsItCleanly) {
   EXPECT_TRUE(port->isOpen());
   port->send(telegram(kGroupWriteReq));
   EXPECT_EQ(port->getSerialDeviceName(), slave);
+}
+
+TEST_F(PortFixture, PrivateQueueKeepsAtMost255PacketsWhileTheSignalsSeeAll) {
+  openPort();
+  zadode::connector::ScopedQueueConnectorRxQueue queue(*port);
+  Poco::JSON::Object inject;
+  inject.set("cmd", "inject");
+  inject.set("cemi", kMarker);
+  inject.set("count", 300);
+  sim.call(inject);
+  EXPECT_EQ(received.waitFor(300, 20.0).size(), 300u);
+  EXPECT_EQ(queue.size(), 255u);
+  EXPECT_TRUE(queue.tryGetPacket());
+  EXPECT_EQ(queue.size(), 254u);
+  queue.clear();
+  EXPECT_FALSE(queue.waitForPacket(10));
 }

@@ -1,0 +1,76 @@
+// The kit's log lines that other parts and operators rely on.
+#include "PortFixture.h"
+#include "zadode/access/AccessPortException.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
+#include <Poco/Logger.h>
+
+#include <algorithm>
+#include <regex>
+
+using namespace transporttest;
+
+namespace {
+class CaptureChannel : public Poco::Channel {
+ public:
+  void log(const Poco::Message& msg) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.push_back(msg.getSource() + " | " + std::to_string(msg.getPriority()) + " | " + msg.getText());
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::string> m_lines;
+};
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& pattern) {
+  const std::regex re(pattern);
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return std::regex_match(l, re); });
+}
+}  // namespace
+
+TEST_F(PortFixture, ThreadsAndTheSendPathLogTheirFixedLines) {
+  Poco::AutoPtr<CaptureChannel> capture(new CaptureChannel);
+  for (const char* name : {"zadode.connector.CallbackThread", "zadode.connector.QueueConnector"}) {
+    Poco::Logger::get(name).setChannel(capture);
+    Poco::Logger::get(name).setLevel(Poco::Message::PRIO_INFORMATION);
+  }
+  openPort();
+  port->setLDataConfirmTimeout(100);
+  sim.ldataConDefault("none");
+  EXPECT_THROW(port->send(telegram(kGroupWriteReq)), zadode::access::LDataConfirmTimeoutException);
+  port->enableSignals(false);
+  port->startTxThread(0);
+  port->send(telegram(kGroupWriteReq));
+  events.waitFor(100, 0.5);
+  port->stopTxThread();
+  port.reset();
+  const std::vector<std::string> lines = capture->lines();
+  for (const char* name : {"zadode.connector.CallbackThread", "zadode.connector.QueueConnector"}) {
+    Poco::Logger::get(name).setChannel(nullptr);
+  }
+  const std::string info = " \\| 6 \\| ";
+  const std::string warning = " \\| 4 \\| ";
+  const std::string error = " \\| 3 \\| ";
+  const std::string thread = "zadode.connector.CallbackThread";
+  const std::string send = "zadode.connector.QueueConnector";
+  for (const std::string& pattern : {
+           thread + info + "Callback thread running \\[id \\d+, Notification\\]",
+           thread + info + "Callback thread stop requested \\[id \\d+, Notification\\]",
+           thread + info + "Callback thread stopped \\[id \\d+, name Notification\\]",
+           thread + info + "Callback thread running \\[id \\d+, Tx\\]",
+           thread + info + "Callback thread stopped \\[id \\d+, name Tx\\]",
+           thread + info + "Callback thread running \\[id \\d+, Rx\\]",
+           send + warning + "waitConfirm: Timeout",
+           send + error + "Error in txImpl, L_Data.con timeout.",
+           send + error + "L_Data.con timeout.",
+           send + error + "txImpl \\(thread\\) failed: L_Data.con timeout.",
+       }) {
+    EXPECT_TRUE(hasLine(lines, pattern)) << pattern;
+  }
+}
