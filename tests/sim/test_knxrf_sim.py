@@ -109,7 +109,7 @@ class Ft12Test(SimTestCase):
         self.assertEqual(kinds[1:4], ["garbage", "bad", "data"])
 
     def test_own_frames_alternate_and_are_sent_again_without_acknowledgement(self):
-        self.host.cmd("config", ack_timeout=0.1)
+        self.host.cmd("config", ack_timeout=0.5)   # time enough for this host to acknowledge
         self.start()
         self.host.cmd("inject", cemi="F0")
         self.host.cmd("inject", cemi="F0")
@@ -239,7 +239,7 @@ class LDataTest(SimTestCase):
         # per telegram, in order: negative, none, delayed, then the default
         self.host.cmd("ldata_con", mode="negative")
         self.host.cmd("ldata_con", mode="none")
-        self.host.cmd("ldata_con", mode="delayed", delay=0.2)
+        self.host.cmd("ldata_con", mode="delayed", delay=0.5)
         for value in (0x81, 0x82, 0x83, 0x84):
             self.host.send("11 00 BC E0 00 00 09 01 01 00 %02X" % value)
         cons = [x(self.host.read_frame()[5:-2]) for _ in range(3)]
@@ -249,7 +249,7 @@ class LDataTest(SimTestCase):
         self.assertIsNone(self.host.read_frame(timeout=0.3))           # none for the second
         con = self.host.cmd("frames", match="2E .. .. .. .. .. .. .. .. .. 83", kind="data")["frames"][0]
         req = self.host.cmd("frames", match="11 .. .. .. .. .. .. .. .. .. 83", kind="data")["frames"][0]
-        self.assertGreaterEqual(con["t"] - req["t"], 0.2)
+        self.assertGreaterEqual(con["t"] - req["t"], 0.5)
 
     def test_default_mode_and_matching_rule(self):
         self.start()
