@@ -1,0 +1,38 @@
+#include "zadode/services/BroadcastService.h"
+
+#include "zadode/knx/cemi/Frame.h"
+
+namespace zadode {
+namespace services {
+
+const std::string BroadcastService::ServiceTypeLabel = "BroadcastService";
+
+BroadcastService::BroadcastService()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+}
+
+BroadcastService::BroadcastService(std::shared_ptr<ServicePort> servicePort)
+    : Service(servicePort)
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+}
+
+BroadcastService::BroadcastService(const Service& other)
+    : Service(other)
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+}
+
+BroadcastService::~BroadcastService() {}
+
+void BroadcastService::setTelegramInputs(knx::cemi::Frame& frame)
+{
+    Service::setTelegramInputs(frame);
+    frame.setAddressType(knx::AddressType::Group);
+    frame.setSystemBroadcastFlag(knx::BroadcastType::Broadcast);
+    frame.setDestAddress(0x0000);
+}
+
+} // namespace services
+} // namespace zadode

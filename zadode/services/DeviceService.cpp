@@ -1,0 +1,63 @@
+#include "zadode/services/DeviceService.h"
+
+#include "zadode/knx/cemi/Frame.h"
+#include "zadode/services/ServicesException.h"
+
+namespace zadode {
+namespace services {
+
+const std::string DeviceService::ServiceTypeLabel = "DeviceService";
+const std::string DeviceService::IndividualAddress_In = "input.IndividualAddress";
+
+DeviceService::DeviceService()
+{
+    setProperties();
+}
+
+DeviceService::DeviceService(std::shared_ptr<ServicePort> servicePort)
+    : Service(servicePort)
+{
+    setProperties();
+}
+
+DeviceService::DeviceService(const Service& other)
+    : Service(other)
+{
+    setProperties();
+}
+
+DeviceService::~DeviceService() {}
+
+void DeviceService::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setIndividualAddress(DefaultIndividualAddress);
+}
+
+unsigned short DeviceService::getIndividualAddress() const
+{
+    return getValue<unsigned short>(IndividualAddress_In);
+}
+
+void DeviceService::setIndividualAddress(unsigned short address)
+{
+    setProperty(IndividualAddress_In, address);
+}
+
+void DeviceService::setTelegramInputs(knx::cemi::Frame& frame)
+{
+    Service::setTelegramInputs(frame);
+    frame.setAddressType(knx::AddressType::Individual);
+    frame.setSystemBroadcastFlag(knx::BroadcastType::Broadcast);
+    frame.setDestAddress(getIndividualAddress());
+}
+
+void DeviceService::validateInputsImpl()
+{
+    Service::validateInputsImpl();
+    if (getIndividualAddress() == 0)
+        throw InvalidInputParameterException(IndividualAddress_In);
+}
+
+} // namespace services
+} // namespace zadode

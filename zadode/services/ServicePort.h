@@ -1,0 +1,63 @@
+#pragma once
+
+#include <Poco/Event.h>
+
+#include <memory>
+
+namespace zadode {
+namespace access {
+class KnxPort;
+}
+namespace knx {
+namespace cemi {
+class Frame;
+}
+} // namespace knx
+
+namespace services {
+
+// The services' access point on a KNX port. Several service ports may share one
+// port; the port serialises the sending.
+//
+// sendRequest() sends one frame and requires its positive L_Data.con: the
+// port's own confirmation wait first, then a fixed window of 100 ms on a
+// private queue that was opened before the send, so a confirmation that
+// arrived during the port's wait still counts. Only the confirmation of this
+// request counts; nothing is retried.
+//
+// The cancel event ends a sleep() or a response wait of any service on this
+// service port with OperationCancelledException.
+class ServicePort {
+public:
+    static const long ConfirmWindow = 100; // milliseconds
+
+    explicit ServicePort(std::shared_ptr<access::KnxPort> port);
+    ~ServicePort();
+    ServicePort(const ServicePort&) = delete;
+    ServicePort& operator=(const ServicePort&) = delete;
+
+    // The KNX port, or AccessPortNotSetException (8205).
+    access::KnxPort& getAccessPort() const;
+    std::shared_ptr<access::KnxPort> getAccessPortPtr() const;
+
+    // The second argument is not read: the confirmation window is fixed.
+    void sendRequest(knx::cemi::Frame& request, unsigned int timeout);
+
+    // Waits the whole time unless the service port is cancelled meanwhile
+    // (OperationCancelledException, 8195). A negative time is refused with
+    // InvalidInputParameterException "input.WaitTime".
+    void sleep(long milliseconds);
+
+    void cancel();
+    void clearCancel();
+    bool isCancelled() const;
+    // Raises OperationCancelledException when the service port is cancelled.
+    void checkCancelled() const;
+
+private:
+    std::shared_ptr<access::KnxPort> port_;
+    mutable Poco::Event cancelEvent_;
+};
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,38 @@
+#include "zadode/services/SystemBroadcastService.h"
+
+#include "zadode/knx/cemi/Frame.h"
+
+namespace zadode {
+namespace services {
+
+const std::string SystemBroadcastService::ServiceTypeLabel = "SystemBroadcastService";
+
+SystemBroadcastService::SystemBroadcastService()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+}
+
+SystemBroadcastService::SystemBroadcastService(std::shared_ptr<ServicePort> servicePort)
+    : Service(servicePort)
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+}
+
+SystemBroadcastService::SystemBroadcastService(const Service& other)
+    : Service(other)
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+}
+
+SystemBroadcastService::~SystemBroadcastService() {}
+
+void SystemBroadcastService::setTelegramInputs(knx::cemi::Frame& frame)
+{
+    Service::setTelegramInputs(frame);
+    frame.setAddressType(knx::AddressType::Group);
+    frame.setSystemBroadcastFlag(knx::BroadcastType::SystemBroadcast);
+    frame.setDestAddress(0x0000);
+}
+
+} // namespace services
+} // namespace zadode
