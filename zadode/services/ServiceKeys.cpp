@@ -56,6 +56,28 @@ const std::string SerialNumber_Out = "output.SerialNumber";
 const std::string DomainAddress_Out = "output.DomainAddress";
 const std::string SerialNumbers_Out = "output.SerialNumbers";
 const std::string DomainAddresses_Out = "output.DomainAddresses";
+const std::string Type_Out = "output.Type";
+const std::string ReadLevel_Out = "output.ReadLevel";
+const std::string WriteLevel_Out = "output.WriteLevel";
+const std::string WriteEnabled_Out = "output.WriteEnabled";
+const std::string MaxNumberOfElements_Out = "output.MaxNumberOfElements";
+const std::string MaskVersion_Out = "output.MaskVersion";
+const std::string ErrorCode_Out = "output.ErrorCode";
+const std::string ProcessTime_Out = "output.ProcessTime";
+const std::string ProgModeEnabled_Out = "output.ProgModeEnabled";
+const std::string DownloadCounter_Out = "output.DownloadCounter";
+const std::string Manufacturer_Out = "output.Manufacturer";
+const std::string ApplicationId_Out = "output.ApplicationId";
+const std::string ApplicationVersion_Out = "output.ApplicationVersion";
+const std::string ManagementProfile_Out = "output.ManagementProfile";
+const std::string ChannelCodeA_Out = "output.ChannelCodeA";
+const std::string ChannelCodeB_Out = "output.ChannelCodeB";
+const std::string ChannelCodeC_Out = "output.ChannelCodeC";
+const std::string ChannelCodeD_Out = "output.ChannelCodeD";
+const std::string ChannelCountA_Out = "output.ChannelCountA";
+const std::string ChannelCountB_Out = "output.ChannelCountB";
+const std::string ChannelCountC_Out = "output.ChannelCountC";
+const std::string ChannelCountD_Out = "output.ChannelCountD";
 
 } // namespace keys
 } // namespace services

@@ -62,6 +62,28 @@ extern const std::string SerialNumber_Out;        // byte vector (6)
 extern const std::string DomainAddress_Out;       // byte vector (6)
 extern const std::string SerialNumbers_Out;       // vector of byte vectors
 extern const std::string DomainAddresses_Out;     // vector of byte vectors
+extern const std::string Type_Out;                  // unsigned char, the property data type
+extern const std::string ReadLevel_Out;             // unsigned char
+extern const std::string WriteLevel_Out;            // unsigned char
+extern const std::string WriteEnabled_Out;          // bool
+extern const std::string MaxNumberOfElements_Out;   // unsigned short
+extern const std::string MaskVersion_Out;           // unsigned short
+extern const std::string ErrorCode_Out;             // unsigned char
+extern const std::string ProcessTime_Out;           // unsigned short
+extern const std::string ProgModeEnabled_Out;       // bool
+extern const std::string DownloadCounter_Out;       // unsigned short
+extern const std::string Manufacturer_Out;          // unsigned short
+extern const std::string ApplicationId_Out;         // unsigned short
+extern const std::string ApplicationVersion_Out;    // unsigned char
+extern const std::string ManagementProfile_Out;     // unsigned char
+extern const std::string ChannelCodeA_Out;          // unsigned short
+extern const std::string ChannelCodeB_Out;          // unsigned short
+extern const std::string ChannelCodeC_Out;          // unsigned short
+extern const std::string ChannelCodeD_Out;          // unsigned short
+extern const std::string ChannelCountA_Out;         // unsigned char
+extern const std::string ChannelCountB_Out;         // unsigned char
+extern const std::string ChannelCountC_Out;         // unsigned char
+extern const std::string ChannelCountD_Out;         // unsigned char
 
 } // namespace keys
 } // namespace services

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "zadode/services/DeviceService.h"
+
+namespace zadode {
+namespace services {
+
+// Reads a device's descriptor type 0 (mask version): one
+// A_DeviceDescriptor_Read of type 0, answered by A_DeviceDescriptor_Response.
+class DeviceDescriptorType0Read : public DeviceService {
+public:
+    static const std::string ServiceTypeLabel; // "DeviceDescriptorType0Read"
+    DeviceDescriptorType0Read();
+    explicit DeviceDescriptorType0Read(std::shared_ptr<ServicePort> servicePort);
+    DeviceDescriptorType0Read(const Service& other);
+    DeviceDescriptorType0Read(const DeviceDescriptorType0Read& other) : DeviceDescriptorType0Read(static_cast<const Service&>(other)) {}
+    virtual ~DeviceDescriptorType0Read();
+
+    bool run(unsigned short individualAddress);
+
+protected:
+    virtual bool runImpl() override;
+
+private:
+    void setProperties();
+};
+
+// Results of the last successful run of a DeviceDescriptorType0Read.
+class DeviceDescriptorType0Read_Out {
+public:
+    explicit DeviceDescriptorType0Read_Out(DeviceDescriptorType0Read& service);
+    ~DeviceDescriptorType0Read_Out();
+
+    unsigned short getMaskVersion() const;
+
+private:
+    DeviceDescriptorType0Read& service_;
+};
+
+} // namespace services
+} // namespace zadode

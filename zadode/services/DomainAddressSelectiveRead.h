@@ -1,0 +1,47 @@
+#pragma once
+
+#include "zadode/services/SystemBroadcastService.h"
+
+#include <vector>
+
+namespace zadode {
+namespace services {
+
+// Collects the devices selected by a type and a range of RF domain
+// addresses: one A_DomainAddressSelective_Read by system broadcast, then every
+// A_DomainAddress_Response with RF information during the whole wait time.
+class DomainAddressSelectiveRead : public SystemBroadcastService {
+public:
+    static const std::string ServiceTypeLabel; // "DomainAddressSelectiveRead"
+    DomainAddressSelectiveRead();
+    explicit DomainAddressSelectiveRead(std::shared_ptr<ServicePort> servicePort);
+    DomainAddressSelectiveRead(const Service& other);
+    DomainAddressSelectiveRead(const DomainAddressSelectiveRead& other) : DomainAddressSelectiveRead(static_cast<const Service&>(other)) {}
+    virtual ~DomainAddressSelectiveRead();
+
+    bool run(unsigned char type, const std::vector<unsigned char>& startDomainAddress, const std::vector<unsigned char>& endDomainAddress, unsigned int waitTime);
+
+protected:
+    virtual void validateInputsImpl() override;
+    virtual bool runImpl() override;
+
+private:
+    void setProperties();
+};
+
+// Results of the last successful run of a DomainAddressSelectiveRead.
+class DomainAddressSelectiveRead_Out {
+public:
+    explicit DomainAddressSelectiveRead_Out(DomainAddressSelectiveRead& service);
+    ~DomainAddressSelectiveRead_Out();
+
+    const std::vector<std::vector<unsigned char> >& getSerialNumbers() const;
+    const std::vector<std::vector<unsigned char> >& getDomainAddresses() const;
+    const std::vector<unsigned short>& getIndividualAddresses() const;
+
+private:
+    DomainAddressSelectiveRead& service_;
+};
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "zadode/services/DeviceService.h"
+
+#include <vector>
+
+namespace zadode {
+namespace services {
+
+// Calls a function property of a device: one A_FunctionPropertyCommand,
+// answered by A_FunctionPropertyState_Response. A non-zero return code is
+// the device's answer, not a failure.
+class FunctionPropertyCommand : public DeviceService {
+public:
+    static const std::string ServiceTypeLabel; // "FunctionPropertyCommand"
+    FunctionPropertyCommand();
+    explicit FunctionPropertyCommand(std::shared_ptr<ServicePort> servicePort);
+    FunctionPropertyCommand(const Service& other);
+    FunctionPropertyCommand(const FunctionPropertyCommand& other) : FunctionPropertyCommand(static_cast<const Service&>(other)) {}
+    virtual ~FunctionPropertyCommand();
+
+    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, const std::vector<unsigned char>& data);
+
+protected:
+    virtual void validateInputsImpl() override;
+    virtual bool runImpl() override;
+
+private:
+    void setProperties();
+};
+
+// Results of the last successful run of a FunctionPropertyCommand.
+class FunctionPropertyCommand_Out {
+public:
+    explicit FunctionPropertyCommand_Out(FunctionPropertyCommand& service);
+    ~FunctionPropertyCommand_Out();
+
+    unsigned char getObjectIndex() const;
+    unsigned char getPropertyId() const;
+    unsigned char getReturnCode() const;
+    const std::vector<unsigned char>& getData() const;
+
+private:
+    FunctionPropertyCommand& service_;
+};
+
+} // namespace services
+} // namespace zadode

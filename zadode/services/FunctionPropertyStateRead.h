@@ -1,0 +1,47 @@
+#pragma once
+
+#include "zadode/services/DeviceService.h"
+
+#include <vector>
+
+namespace zadode {
+namespace services {
+
+// Reads the state of a function property of a device: one
+// A_FunctionPropertyState_Read, answered like FunctionPropertyCommand.
+class FunctionPropertyStateRead : public DeviceService {
+public:
+    static const std::string ServiceTypeLabel; // "FunctionPropertyStateRead"
+    FunctionPropertyStateRead();
+    explicit FunctionPropertyStateRead(std::shared_ptr<ServicePort> servicePort);
+    FunctionPropertyStateRead(const Service& other);
+    FunctionPropertyStateRead(const FunctionPropertyStateRead& other) : FunctionPropertyStateRead(static_cast<const Service&>(other)) {}
+    virtual ~FunctionPropertyStateRead();
+
+    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, const std::vector<unsigned char>& data);
+
+protected:
+    virtual void validateInputsImpl() override;
+    virtual bool runImpl() override;
+
+private:
+    void setProperties();
+};
+
+// Results of the last successful run of a FunctionPropertyStateRead.
+class FunctionPropertyStateRead_Out {
+public:
+    explicit FunctionPropertyStateRead_Out(FunctionPropertyStateRead& service);
+    ~FunctionPropertyStateRead_Out();
+
+    unsigned char getObjectIndex() const;
+    unsigned char getPropertyId() const;
+    unsigned char getReturnCode() const;
+    const std::vector<unsigned char>& getData() const;
+
+private:
+    FunctionPropertyStateRead& service_;
+};
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "zadode/services/DeviceService.h"
+
+#include <vector>
+
+namespace zadode {
+namespace services {
+
+// Reads a network parameter of one device: one A_NetworkParameter_Read,
+// answered by A_NetworkParameter_Response.
+class NetworkParameterReadDevice : public DeviceService {
+public:
+    static const std::string ServiceTypeLabel; // "NetworkParameterReadDevice"
+    NetworkParameterReadDevice();
+    explicit NetworkParameterReadDevice(std::shared_ptr<ServicePort> servicePort);
+    NetworkParameterReadDevice(const Service& other);
+    NetworkParameterReadDevice(const NetworkParameterReadDevice& other) : NetworkParameterReadDevice(static_cast<const Service&>(other)) {}
+    virtual ~NetworkParameterReadDevice();
+
+    bool run(unsigned short individualAddress, unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& testInfo);
+
+protected:
+    virtual void validateInputsImpl() override;
+    virtual bool runImpl() override;
+
+private:
+    void setProperties();
+};
+
+// Results of the last successful run of a NetworkParameterReadDevice.
+class NetworkParameterReadDevice_Out {
+public:
+    explicit NetworkParameterReadDevice_Out(NetworkParameterReadDevice& service);
+    ~NetworkParameterReadDevice_Out();
+
+    unsigned short getObjectType() const;
+    unsigned char getPropertyId() const;
+    const std::vector<unsigned char>& getTestInfoAndResult() const;
+
+private:
+    NetworkParameterReadDevice& service_;
+};
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "zadode/services/SystemBroadcastService.h"
+
+#include <vector>
+
+namespace zadode {
+namespace services {
+
+// Writes a network parameter by system broadcast (A_NetworkParameter_Write)
+// and takes the first A_NetworkParameter_Response of any sender.
+class NetworkParameterWriteSystemBroadcast : public SystemBroadcastService {
+public:
+    static const std::string ServiceTypeLabel; // "NetworkParameterWriteSystemBroadcast"
+    NetworkParameterWriteSystemBroadcast();
+    explicit NetworkParameterWriteSystemBroadcast(std::shared_ptr<ServicePort> servicePort);
+    NetworkParameterWriteSystemBroadcast(const Service& other);
+    NetworkParameterWriteSystemBroadcast(const NetworkParameterWriteSystemBroadcast& other) : NetworkParameterWriteSystemBroadcast(static_cast<const Service&>(other)) {}
+    virtual ~NetworkParameterWriteSystemBroadcast();
+
+    bool run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value);
+
+protected:
+    virtual void validateInputsImpl() override;
+    virtual bool runImpl() override;
+
+private:
+    void setProperties();
+};
+
+// Results of the last successful run of a NetworkParameterWriteSystemBroadcast.
+class NetworkParameterWriteSystemBroadcast_Out {
+public:
+    explicit NetworkParameterWriteSystemBroadcast_Out(NetworkParameterWriteSystemBroadcast& service);
+    ~NetworkParameterWriteSystemBroadcast_Out();
+
+    unsigned short getObjectType() const;
+    unsigned char getPropertyId() const;
+    const std::vector<unsigned char>& getValue() const;
+
+private:
+    NetworkParameterWriteSystemBroadcast& service_;
+};
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "zadode/services/DeviceService.h"
+
+namespace zadode {
+namespace services {
+
+// Reads the description of one property of a device: one
+// A_PropertyDescription_Read, answered by A_PropertyDescription_Response.
+class PropertyDescriptionRead : public DeviceService {
+public:
+    static const std::string ServiceTypeLabel; // "PropertyDescriptionRead"
+    PropertyDescriptionRead();
+    explicit PropertyDescriptionRead(std::shared_ptr<ServicePort> servicePort);
+    PropertyDescriptionRead(const Service& other);
+    PropertyDescriptionRead(const PropertyDescriptionRead& other) : PropertyDescriptionRead(static_cast<const Service&>(other)) {}
+    virtual ~PropertyDescriptionRead();
+
+    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char propertyIndex);
+
+protected:
+    virtual bool runImpl() override;
+
+private:
+    void setProperties();
+};
+
+// Results of the last successful run of a PropertyDescriptionRead.
+class PropertyDescriptionRead_Out {
+public:
+    explicit PropertyDescriptionRead_Out(PropertyDescriptionRead& service);
+    ~PropertyDescriptionRead_Out();
+
+    unsigned char getObjectIndex() const;
+    unsigned char getPropertyId() const;
+    unsigned char getPropertyIndex() const;
+    unsigned char getType() const;
+    unsigned char getReadLevel() const;
+    unsigned char getWriteLevel() const;
+    bool getWriteEnabled() const;
+    unsigned short getMaxNumberOfElements() const;
+
+private:
+    PropertyDescriptionRead& service_;
+};
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "zadode/services/DeviceService.h"
+
+#include <vector>
+
+namespace zadode {
+namespace services {
+
+// Reads property values of one interface object of a device: one
+// A_PropertyValue_Read, answered by A_PropertyValue_Response. An answer with
+// another object index, property id or start index is a device error
+// (8198); one with no elements a negative response (8206).
+class PropertyValueRead : public DeviceService {
+public:
+    static const std::string ServiceTypeLabel; // "PropertyValueRead"
+    PropertyValueRead();
+    explicit PropertyValueRead(std::shared_ptr<ServicePort> servicePort);
+    PropertyValueRead(const Service& other);
+    PropertyValueRead(const PropertyValueRead& other) : PropertyValueRead(static_cast<const Service&>(other)) {}
+    virtual ~PropertyValueRead();
+
+    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char numberOfElements, unsigned short startIndex);
+
+protected:
+    virtual void validateInputsImpl() override;
+    virtual bool runImpl() override;
+
+private:
+    void setProperties();
+};
+
+// Results of the last successful run of a PropertyValueRead.
+class PropertyValueRead_Out {
+public:
+    explicit PropertyValueRead_Out(PropertyValueRead& service);
+    ~PropertyValueRead_Out();
+
+    unsigned char getObjectIndex() const;
+    unsigned char getPropertyId() const;
+    unsigned char getNumberOfElements() const;
+    unsigned short getStartIndex() const;
+    const std::vector<unsigned char>& getData() const;
+
+private:
+    PropertyValueRead& service_;
+};
+
+} // namespace services
+} // namespace zadode

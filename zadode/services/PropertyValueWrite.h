@@ -1,0 +1,50 @@
+#pragma once
+
+#include "zadode/services/DeviceService.h"
+
+#include <vector>
+
+namespace zadode {
+namespace services {
+
+// Writes property values of one interface object of a device: one
+// A_PropertyValue_Write; the device answers with A_PropertyValue_Response
+// carrying what it now holds. The read's answer checks apply, and answered
+// data that differ from those written are a device error ("Data mismatch").
+class PropertyValueWrite : public DeviceService {
+public:
+    static const std::string ServiceTypeLabel; // "PropertyValueWrite"
+    PropertyValueWrite();
+    explicit PropertyValueWrite(std::shared_ptr<ServicePort> servicePort);
+    PropertyValueWrite(const Service& other);
+    PropertyValueWrite(const PropertyValueWrite& other) : PropertyValueWrite(static_cast<const Service&>(other)) {}
+    virtual ~PropertyValueWrite();
+
+    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char numberOfElements, unsigned short startIndex, const std::vector<unsigned char>& data);
+
+protected:
+    virtual void validateInputsImpl() override;
+    virtual bool runImpl() override;
+
+private:
+    void setProperties();
+};
+
+// Results of the last successful run of a PropertyValueWrite.
+class PropertyValueWrite_Out {
+public:
+    explicit PropertyValueWrite_Out(PropertyValueWrite& service);
+    ~PropertyValueWrite_Out();
+
+    unsigned char getObjectIndex() const;
+    unsigned char getPropertyId() const;
+    unsigned char getNumberOfElements() const;
+    unsigned short getStartIndex() const;
+    const std::vector<unsigned char>& getData() const;
+
+private:
+    PropertyValueWrite& service_;
+};
+
+} // namespace services
+} // namespace zadode
