@@ -29,8 +29,8 @@ BroadcastService::~BroadcastService() {}
 void BroadcastService::setTelegramInputs(knx::cemi::Frame& frame)
 {
     Service::setTelegramInputs(frame);
-    frame.setAddressType(knx::AddressType::Group);
-    frame.setSystemBroadcastFlag(knx::BroadcastType::Broadcast);
+    frame.setAddressType(knx::AddressType::GroupAddress);
+    frame.setSystemBroadcastFlag(true); // ordinary broadcast
     frame.setDestAddress(0x0000);
 }
 

@@ -47,8 +47,8 @@ void DeviceService::setIndividualAddress(unsigned short address)
 void DeviceService::setTelegramInputs(knx::cemi::Frame& frame)
 {
     Service::setTelegramInputs(frame);
-    frame.setAddressType(knx::AddressType::Individual);
-    frame.setSystemBroadcastFlag(knx::BroadcastType::Broadcast);
+    frame.setAddressType(knx::AddressType::IndividualAddress);
+    frame.setSystemBroadcastFlag(true); // ordinary broadcast flag
     frame.setDestAddress(getIndividualAddress());
 }
 

@@ -12,11 +12,17 @@ namespace services {
 class GroupValueWrite : public Service {
 public:
     static const std::string ServiceTypeLabel; // "GroupValueWrite"
+    // The value octets follow the APCI octet; sizes of 1 to 6 bits put the
+    // value into the APCI octet instead.
+    static const int IgnoreSizeInBits = -1;
     GroupValueWrite();
     explicit GroupValueWrite(std::shared_ptr<ServicePort> servicePort);
     GroupValueWrite(const Service& other);
     GroupValueWrite(const GroupValueWrite& other) : GroupValueWrite(static_cast<const Service&>(other)) {}
     virtual ~GroupValueWrite();
+
+    // Group address type; systemBroadcast clears the broadcast flag.
+    virtual void setTelegramInputs(knx::cemi::Frame& frame) override;
 
     bool run(unsigned short groupAddress, const std::vector<unsigned char>& data, int sizeInBits, bool systemBroadcast);
 

@@ -19,6 +19,8 @@ public:
     virtual ~NetworkParameterWriteBroadcast();
 
     bool run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value);
+    // One value byte.
+    bool run(unsigned short objectType, unsigned char propertyId, unsigned char value);
 
 protected:
     virtual void validateInputsImpl() override;

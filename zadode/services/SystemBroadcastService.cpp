@@ -29,8 +29,8 @@ SystemBroadcastService::~SystemBroadcastService() {}
 void SystemBroadcastService::setTelegramInputs(knx::cemi::Frame& frame)
 {
     Service::setTelegramInputs(frame);
-    frame.setAddressType(knx::AddressType::Group);
-    frame.setSystemBroadcastFlag(knx::BroadcastType::SystemBroadcast);
+    frame.setAddressType(knx::AddressType::GroupAddress);
+    frame.setSystemBroadcastFlag(false); // system broadcast
     frame.setDestAddress(0x0000);
 }
 

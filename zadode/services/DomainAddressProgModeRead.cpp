@@ -1,0 +1,96 @@
+#include "zadode/services/DomainAddressProgModeRead.h"
+
+#include <Poco/Mutex.h>
+#include "zadode/knx/Apci.h"
+#include "zadode/knx/Formatter.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/ServicesException.h"
+#include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/Collector.h"
+#include "zadode/services/detail/DomainAddressAnswers.h"
+
+namespace zadode {
+namespace services {
+
+const std::string DomainAddressProgModeRead::ServiceTypeLabel = "DomainAddressProgModeRead";
+
+namespace {
+
+typedef RequestTelegram<knx::apci::DomainAddress_Read, knx::Formatter> Request;
+
+const unsigned int DefaultWaitTime = 1000;
+
+} // namespace
+
+DomainAddressProgModeRead::DomainAddressProgModeRead()
+{
+    setProperties();
+}
+
+DomainAddressProgModeRead::DomainAddressProgModeRead(std::shared_ptr<ServicePort> servicePort)
+    : SystemBroadcastService(servicePort)
+{
+    setProperties();
+}
+
+DomainAddressProgModeRead::DomainAddressProgModeRead(const Service& other)
+    : SystemBroadcastService(other)
+{
+    setProperties();
+}
+
+DomainAddressProgModeRead::~DomainAddressProgModeRead() {}
+
+void DomainAddressProgModeRead::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setProperty(keys::WaitTime_In, DefaultWaitTime);
+    detail::DomainAddressAnswers().store(*this);
+}
+
+bool DomainAddressProgModeRead::run(unsigned int waitTime)
+{
+    setProperty(keys::WaitTime_In, waitTime);
+    return Service::run();
+}
+
+void DomainAddressProgModeRead::validateInputsImpl()
+{
+    SystemBroadcastService::validateInputsImpl();
+    detail::validateWaitTime(*this);
+}
+
+bool DomainAddressProgModeRead::runImpl()
+{
+    Request request;
+    setTelegramInputs(request);
+    detail::DomainAddressAnswers answers;
+    detail::collect(*this, request, getValue<unsigned int>(keys::WaitTime_In), answers.handler());
+    answers.store(*this);
+    return true;
+}
+
+DomainAddressProgModeRead_Out::DomainAddressProgModeRead_Out(DomainAddressProgModeRead& service)
+    : service_(service)
+{
+}
+
+DomainAddressProgModeRead_Out::~DomainAddressProgModeRead_Out() {}
+
+const std::vector<std::vector<unsigned char> >& DomainAddressProgModeRead_Out::getSerialNumbers() const
+{
+    return service_.getReference<std::vector<std::vector<unsigned char> >>(keys::SerialNumbers_Out);
+}
+
+const std::vector<std::vector<unsigned char> >& DomainAddressProgModeRead_Out::getDomainAddresses() const
+{
+    return service_.getReference<std::vector<std::vector<unsigned char> >>(keys::DomainAddresses_Out);
+}
+
+const std::vector<unsigned short>& DomainAddressProgModeRead_Out::getIndividualAddresses() const
+{
+    return service_.getReference<std::vector<unsigned short>>(keys::IndividualAddresses_Out);
+}
+
+} // namespace services
+} // namespace zadode

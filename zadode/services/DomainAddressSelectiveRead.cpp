@@ -1,0 +1,120 @@
+#include "zadode/services/DomainAddressSelectiveRead.h"
+
+#include <Poco/Mutex.h>
+#include "zadode/knx/Apci.h"
+#include "zadode/knx/Formatter.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/ServicesException.h"
+#include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/Collector.h"
+#include "zadode/services/detail/DomainAddressAnswers.h"
+#include "zadode/services/detail/DomainAddressPayloads.h"
+
+namespace zadode {
+namespace services {
+
+const std::string DomainAddressSelectiveRead::ServiceTypeLabel = "DomainAddressSelectiveRead";
+
+namespace {
+
+typedef RequestTelegram<knx::apci::DomainAddressSelective_Read, detail::DomainAddressSelectiveReadPayload> Request;
+
+const unsigned int DefaultWaitTime = 1000;
+
+} // namespace
+
+DomainAddressSelectiveRead::DomainAddressSelectiveRead()
+{
+    setProperties();
+}
+
+DomainAddressSelectiveRead::DomainAddressSelectiveRead(std::shared_ptr<ServicePort> servicePort)
+    : SystemBroadcastService(servicePort)
+{
+    setProperties();
+}
+
+DomainAddressSelectiveRead::DomainAddressSelectiveRead(const Service& other)
+    : SystemBroadcastService(other)
+{
+    setProperties();
+}
+
+DomainAddressSelectiveRead::~DomainAddressSelectiveRead() {}
+
+void DomainAddressSelectiveRead::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setProperty(keys::Type_In, static_cast<unsigned char>(2));
+    setProperty(keys::StartDomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
+    setProperty(keys::EndDomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0xFF));
+    setProperty(keys::WaitTime_In, DefaultWaitTime);
+    detail::DomainAddressAnswers().store(*this);
+}
+
+bool DomainAddressSelectiveRead::run(unsigned char type, const std::vector<unsigned char>& startDomainAddress, const std::vector<unsigned char>& endDomainAddress, unsigned int waitTime)
+{
+    setProperty(keys::Type_In, type);
+    setProperty(keys::StartDomainAddress_In, startDomainAddress);
+    setProperty(keys::EndDomainAddress_In, endDomainAddress);
+    setProperty(keys::WaitTime_In, waitTime);
+    return Service::run();
+}
+
+void DomainAddressSelectiveRead::validateInputsImpl()
+{
+    SystemBroadcastService::validateInputsImpl();
+    const unsigned char type = getValue<unsigned char>(keys::Type_In);
+    if (type != 1 && type != 2)
+        throw InvalidInputParameterException(keys::Type_In);
+    const std::vector<unsigned char>& start = getReference<std::vector<unsigned char>>(keys::StartDomainAddress_In);
+    if (start.size() != knx::SixByteArray::Size)
+        throw InvalidInputParameterException(keys::StartDomainAddress_In);
+    const std::vector<unsigned char>& end = getReference<std::vector<unsigned char>>(keys::EndDomainAddress_In);
+    if (end.size() != knx::SixByteArray::Size)
+        throw InvalidInputParameterException(keys::EndDomainAddress_In);
+    // Byte-wise from the most significant byte; an equal range is one address.
+    if (end < start)
+        throw InvalidInputParameterException(keys::StartDomainAddress_In);
+    detail::validateWaitTime(*this);
+}
+
+bool DomainAddressSelectiveRead::runImpl()
+{
+    Request request;
+    setTelegramInputs(request);
+    detail::DomainAddressSelectiveReadPayload& payload = request.getDataFormatter();
+    payload.setType(getValue<unsigned char>(keys::Type_In));
+    payload.setStartDomainAddress(knx::SixByteArray(getReference<std::vector<unsigned char>>(keys::StartDomainAddress_In)));
+    payload.setEndDomainAddress(knx::SixByteArray(getReference<std::vector<unsigned char>>(keys::EndDomainAddress_In)));
+
+    detail::DomainAddressAnswers answers;
+    detail::collect(*this, request, getValue<unsigned int>(keys::WaitTime_In), answers.handler());
+    answers.store(*this);
+    return true;
+}
+
+DomainAddressSelectiveRead_Out::DomainAddressSelectiveRead_Out(DomainAddressSelectiveRead& service)
+    : service_(service)
+{
+}
+
+DomainAddressSelectiveRead_Out::~DomainAddressSelectiveRead_Out() {}
+
+const std::vector<std::vector<unsigned char> >& DomainAddressSelectiveRead_Out::getSerialNumbers() const
+{
+    return service_.getReference<std::vector<std::vector<unsigned char> >>(keys::SerialNumbers_Out);
+}
+
+const std::vector<std::vector<unsigned char> >& DomainAddressSelectiveRead_Out::getDomainAddresses() const
+{
+    return service_.getReference<std::vector<std::vector<unsigned char> >>(keys::DomainAddresses_Out);
+}
+
+const std::vector<unsigned short>& DomainAddressSelectiveRead_Out::getIndividualAddresses() const
+{
+    return service_.getReference<std::vector<unsigned short>>(keys::IndividualAddresses_Out);
+}
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,96 @@
+#include "zadode/services/IndividualAddressProgModeRead.h"
+
+#include <Poco/Mutex.h>
+#include "zadode/knx/Apci.h"
+#include "zadode/knx/Formatter.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/ServicesException.h"
+#include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/Collector.h"
+
+namespace zadode {
+namespace services {
+
+const std::string IndividualAddressProgModeRead::ServiceTypeLabel = "IndividualAddressProgModeRead";
+
+namespace {
+
+typedef RequestTelegram<knx::apci::IndividualAddress_Read, knx::Formatter> Request;
+typedef ResponseTelegram<knx::apci::IndividualAddress_Response, knx::Formatter> Response;
+
+const unsigned int DefaultWaitTime = 1000;
+
+} // namespace
+
+IndividualAddressProgModeRead::IndividualAddressProgModeRead()
+{
+    setProperties();
+}
+
+IndividualAddressProgModeRead::IndividualAddressProgModeRead(std::shared_ptr<ServicePort> servicePort)
+    : BroadcastService(servicePort)
+{
+    setProperties();
+}
+
+IndividualAddressProgModeRead::IndividualAddressProgModeRead(const Service& other)
+    : BroadcastService(other)
+{
+    setProperties();
+}
+
+IndividualAddressProgModeRead::~IndividualAddressProgModeRead() {}
+
+void IndividualAddressProgModeRead::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setProperty(keys::WaitTime_In, DefaultWaitTime);
+    setProperty(keys::IndividualAddresses_Out, std::vector<unsigned short>());
+}
+
+bool IndividualAddressProgModeRead::run(unsigned int waitTime)
+{
+    setProperty(keys::WaitTime_In, waitTime);
+    return Service::run();
+}
+
+void IndividualAddressProgModeRead::validateInputsImpl()
+{
+    BroadcastService::validateInputsImpl();
+    detail::validateWaitTime(*this);
+}
+
+bool IndividualAddressProgModeRead::runImpl()
+{
+    Request request;
+    setTelegramInputs(request);
+
+    Poco::FastMutex mutex;
+    std::vector<unsigned short> addresses;
+    detail::collect(*this, request, getValue<unsigned int>(keys::WaitTime_In), [&](const std::vector<unsigned char>& cemi) {
+        Response answer;
+        answer.read(cemi);
+        if (!answer.isValid())
+            return;
+        Poco::FastMutex::ScopedLock lock(mutex);
+        addresses.push_back(answer.getSrcAddress());
+    });
+    // The collection has ended: no handler call is running any more.
+    setProperty(keys::IndividualAddresses_Out, addresses);
+    return true;
+}
+
+IndividualAddressProgModeRead_Out::IndividualAddressProgModeRead_Out(IndividualAddressProgModeRead& service)
+    : service_(service)
+{
+}
+
+IndividualAddressProgModeRead_Out::~IndividualAddressProgModeRead_Out() {}
+
+const std::vector<unsigned short>& IndividualAddressProgModeRead_Out::getIndividualAddresses() const
+{
+    return service_.getReference<std::vector<unsigned short>>(keys::IndividualAddresses_Out);
+}
+
+} // namespace services
+} // namespace zadode

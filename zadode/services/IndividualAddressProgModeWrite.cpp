@@ -1,0 +1,106 @@
+#include "zadode/services/IndividualAddressProgModeWrite.h"
+
+#include <algorithm>
+#include "zadode/knx/Apci.h"
+#include "zadode/knx/WordFormatter.h"
+#include "zadode/services/IndividualAddressProgModeRead.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/ServicePort.h"
+#include "zadode/services/ServicesException.h"
+#include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/Collector.h"
+
+namespace zadode {
+namespace services {
+
+const std::string IndividualAddressProgModeWrite::ServiceTypeLabel = "IndividualAddressProgModeWrite";
+
+namespace {
+
+typedef RequestTelegram<knx::apci::IndividualAddress_Write, knx::WordFormatter> Request;
+
+const unsigned int DefaultWaitTime = 1000;
+// Time the device is given to take over its new address.
+const long PauseAfterWrite = 50;
+
+} // namespace
+
+IndividualAddressProgModeWrite::IndividualAddressProgModeWrite()
+{
+    setProperties();
+}
+
+IndividualAddressProgModeWrite::IndividualAddressProgModeWrite(std::shared_ptr<ServicePort> servicePort)
+    : BroadcastService(servicePort)
+{
+    setProperties();
+}
+
+IndividualAddressProgModeWrite::IndividualAddressProgModeWrite(const Service& other)
+    : BroadcastService(other)
+{
+    setProperties();
+}
+
+IndividualAddressProgModeWrite::~IndividualAddressProgModeWrite() {}
+
+void IndividualAddressProgModeWrite::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setProperty(keys::NewIndividualAddress_In, static_cast<unsigned short>(0));
+    setProperty(keys::CheckOnlyOneDeviceInProgMode_In, true);
+    setProperty(keys::ValidateWriting_In, true);
+    setProperty(keys::WaitTime_In, DefaultWaitTime);
+}
+
+bool IndividualAddressProgModeWrite::run(unsigned short newIndividualAddress, bool checkOnlyOneDeviceInProgMode, bool validateWriting, unsigned int waitTime)
+{
+    setProperty(keys::NewIndividualAddress_In, newIndividualAddress);
+    setProperty(keys::CheckOnlyOneDeviceInProgMode_In, checkOnlyOneDeviceInProgMode);
+    setProperty(keys::ValidateWriting_In, validateWriting);
+    setProperty(keys::WaitTime_In, waitTime);
+    return Service::run();
+}
+
+void IndividualAddressProgModeWrite::validateInputsImpl()
+{
+    BroadcastService::validateInputsImpl();
+    if (getValue<unsigned short>(keys::NewIndividualAddress_In) == 0)
+        throw InvalidInputParameterException(keys::NewIndividualAddress_In);
+    detail::validateWaitTime(*this);
+}
+
+bool IndividualAddressProgModeWrite::runImpl()
+{
+    const unsigned short newAddress = getValue<unsigned short>(keys::NewIndividualAddress_In);
+    const unsigned int waitTime = getValue<unsigned int>(keys::WaitTime_In);
+
+    if (getValue<bool>(keys::CheckOnlyOneDeviceInProgMode_In)) {
+        // Answers are counted, not devices: one device answering twice fails too.
+        IndividualAddressProgModeRead check(*this);
+        check.run(waitTime);
+        const std::size_t answers = IndividualAddressProgModeRead_Out(check).getIndividualAddresses().size();
+        if (answers == 0)
+            throw NoDeviceInProgModeException();
+        if (answers > 1)
+            throw MoreDevicesInProgModeException();
+    }
+
+    Request request;
+    setTelegramInputs(request);
+    request.getDataFormatter().set(newAddress);
+    getServicePort().sendRequest(request, DefaultTimeout);
+    getServicePort().sleep(PauseAfterWrite);
+
+    if (getValue<bool>(keys::ValidateWriting_In)) {
+        IndividualAddressProgModeRead validate(*this);
+        validate.run(waitTime);
+        const std::vector<unsigned short>& addresses = IndividualAddressProgModeRead_Out(validate).getIndividualAddresses();
+        if (std::find(addresses.begin(), addresses.end(), newAddress) == addresses.end())
+            throw WriteIndAddrFailedException();
+    }
+    return true;
+}
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,105 @@
+#include "zadode/services/ObjectIndexRead.h"
+
+#include "zadode/services/NetworkParameterReadDevice.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/ServicesException.h"
+
+namespace zadode {
+namespace services {
+
+const std::string ObjectIndexRead::ServiceTypeLabel = "ObjectIndexRead";
+
+namespace {
+
+// The property of an interface object type that lists the object indexes.
+const unsigned char ObjectIndexPropertyId = 29;
+
+} // namespace
+
+ObjectIndexRead::ObjectIndexRead()
+{
+    setProperties();
+}
+
+ObjectIndexRead::ObjectIndexRead(std::shared_ptr<ServicePort> servicePort)
+    : DeviceService(servicePort)
+{
+    setProperties();
+}
+
+ObjectIndexRead::ObjectIndexRead(const Service& other)
+    : DeviceService(other)
+{
+    setProperties();
+}
+
+ObjectIndexRead::~ObjectIndexRead() {}
+
+void ObjectIndexRead::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
+    setProperty(keys::StartInstance_In, static_cast<unsigned char>(0));
+    setProperty(keys::NumberOfInstances_In, static_cast<unsigned char>(0));
+    setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
+    setProperty(keys::StartInstance_Out, static_cast<unsigned char>(0));
+    setProperty(keys::NumberOfInstances_Out, static_cast<unsigned char>(0));
+    setProperty(keys::ObjectIndexes_Out, std::vector<unsigned char>());
+}
+
+bool ObjectIndexRead::run(unsigned short individualAddress, unsigned short objectType, unsigned char startInstance, unsigned char numberOfInstances)
+{
+    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setProperty(keys::ObjectType_In, objectType);
+    setProperty(keys::StartInstance_In, startInstance);
+    setProperty(keys::NumberOfInstances_In, numberOfInstances);
+    return Service::run();
+}
+
+bool ObjectIndexRead::runImpl()
+{
+    const std::vector<unsigned char> testInfo{getValue<unsigned char>(keys::StartInstance_In),
+                                              getValue<unsigned char>(keys::NumberOfInstances_In)};
+    NetworkParameterReadDevice read(*this);
+    read.run(getIndividualAddress(), getValue<unsigned short>(keys::ObjectType_In), ObjectIndexPropertyId, testInfo);
+
+    NetworkParameterReadDevice_Out answer(read);
+    const std::vector<unsigned char>& result = answer.getTestInfoAndResult();
+    if (result.size() < 2)
+        throw DeviceErrorException("Invalid telegram length");
+    setProperty(keys::ObjectType_Out, answer.getObjectType());
+    setProperty(keys::StartInstance_Out, result[0]);
+    setProperty(keys::NumberOfInstances_Out, result[1]);
+    setProperty(keys::ObjectIndexes_Out, std::vector<unsigned char>(result.begin() + 2, result.end()));
+    return true;
+}
+
+ObjectIndexRead_Out::ObjectIndexRead_Out(ObjectIndexRead& service)
+    : service_(service)
+{
+}
+
+ObjectIndexRead_Out::~ObjectIndexRead_Out() {}
+
+unsigned short ObjectIndexRead_Out::getObjectType() const
+{
+    return service_.getValue<unsigned short>(keys::ObjectType_Out);
+}
+
+unsigned char ObjectIndexRead_Out::getStartInstance() const
+{
+    return service_.getValue<unsigned char>(keys::StartInstance_Out);
+}
+
+unsigned char ObjectIndexRead_Out::getNumberOfInstances() const
+{
+    return service_.getValue<unsigned char>(keys::NumberOfInstances_Out);
+}
+
+const std::vector<unsigned char>& ObjectIndexRead_Out::getObjectIndexes() const
+{
+    return service_.getReference<std::vector<unsigned char>>(keys::ObjectIndexes_Out);
+}
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,74 @@
+#include "zadode/services/ReadDownloadCounter.h"
+
+#include "zadode/services/PropertyValueRead.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/ServicesException.h"
+
+namespace zadode {
+namespace services {
+
+const std::string ReadDownloadCounter::ServiceTypeLabel = "ReadDownloadCounter";
+
+namespace {
+
+const unsigned char DeviceObjectIndex = 0;
+const unsigned char DownloadCounterPropertyId = 30;
+
+} // namespace
+
+ReadDownloadCounter::ReadDownloadCounter()
+{
+    setProperties();
+}
+
+ReadDownloadCounter::ReadDownloadCounter(std::shared_ptr<ServicePort> servicePort)
+    : DeviceService(servicePort)
+{
+    setProperties();
+}
+
+ReadDownloadCounter::ReadDownloadCounter(const Service& other)
+    : DeviceService(other)
+{
+    setProperties();
+}
+
+ReadDownloadCounter::~ReadDownloadCounter() {}
+
+void ReadDownloadCounter::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setProperty(keys::DownloadCounter_Out, static_cast<unsigned short>(0));
+}
+
+bool ReadDownloadCounter::run(unsigned short individualAddress)
+{
+    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    return Service::run();
+}
+
+bool ReadDownloadCounter::runImpl()
+{
+    PropertyValueRead read(*this);
+    read.run(getIndividualAddress(), DeviceObjectIndex, DownloadCounterPropertyId, 1, 1);
+    const std::vector<unsigned char>& data = PropertyValueRead_Out(read).getData();
+    if (data.size() != 2)
+        throw DeviceErrorException("Expected data size is 2 (PDT_UNSIGNED_INT)");
+    setProperty(keys::DownloadCounter_Out, static_cast<unsigned short>(data[0] * 256 + data[1]));
+    return true;
+}
+
+ReadDownloadCounter_Out::ReadDownloadCounter_Out(ReadDownloadCounter& service)
+    : service_(service)
+{
+}
+
+ReadDownloadCounter_Out::~ReadDownloadCounter_Out() {}
+
+unsigned short ReadDownloadCounter_Out::getDownloadCounter() const
+{
+    return service_.getValue<unsigned short>(keys::DownloadCounter_Out);
+}
+
+} // namespace services
+} // namespace zadode

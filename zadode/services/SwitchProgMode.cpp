@@ -1,0 +1,66 @@
+#include "zadode/services/SwitchProgMode.h"
+
+#include "zadode/services/PropertyValueWrite.h"
+#include "zadode/services/ReadProgMode.h"
+#include "zadode/services/ServiceKeys.h"
+
+namespace zadode {
+namespace services {
+
+const std::string SwitchProgMode::ServiceTypeLabel = "SwitchProgMode";
+
+namespace {
+
+const unsigned char DeviceObjectIndex = 0;
+const unsigned char ProgModePropertyId = 54;
+const unsigned char ProgModeBit = 0x01;
+
+} // namespace
+
+SwitchProgMode::SwitchProgMode()
+{
+    setProperties();
+}
+
+SwitchProgMode::SwitchProgMode(std::shared_ptr<ServicePort> servicePort)
+    : DeviceService(servicePort)
+{
+    setProperties();
+}
+
+SwitchProgMode::SwitchProgMode(const Service& other)
+    : DeviceService(other)
+{
+    setProperties();
+}
+
+SwitchProgMode::~SwitchProgMode() {}
+
+void SwitchProgMode::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setProperty(keys::Enable_In, false);
+}
+
+bool SwitchProgMode::run(unsigned short individualAddress, bool enable)
+{
+    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setProperty(keys::Enable_In, enable);
+    return Service::run();
+}
+
+bool SwitchProgMode::runImpl()
+{
+    ReadProgMode read(*this);
+    read.run(getIndividualAddress());
+    const unsigned char current = read.getReference<std::vector<unsigned char>>(keys::Data_Out).at(0);
+    const unsigned char wanted = static_cast<unsigned char>((current & ~ProgModeBit) | (getValue<bool>(keys::Enable_In) ? ProgModeBit : 0));
+
+    // Written even when the bit is already as wanted.
+    PropertyValueWrite write(*this);
+    write.run(getIndividualAddress(), DeviceObjectIndex, ProgModePropertyId, 1, 1, std::vector<unsigned char>(1, wanted));
+    return true;
+}
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace zadode {
+namespace knx {
+namespace cemi {
+class Frame;
+}
+} // namespace knx
+namespace services {
+
+class Service;
+
+namespace detail {
+
+// What the collecting services share: one request, then every answer that
+// arrives during a fixed wait time.
+
+// Refuses a wait time that the wait primitive cannot take (2^31 ms or more,
+// a negative value on the Java side) with InvalidInputParameterException
+// "input.WaitTime", before anything is sent.
+void validateWaitTime(const Service& service);
+
+// Called on the port's signal thread with the cEMI bytes of every telegram
+// the port receives while the collection runs.
+typedef std::function<void(const std::vector<unsigned char>& cemi)> TelegramHandler;
+
+// Enables the port's signals for the run (a counted guard, so overlapping
+// collections on one port all receive and the state afterwards is the one
+// Java asked for), connects the handler before sending, sends the request
+// with its confirmation, sleeps the whole wait time and drops the guard,
+// which waits for a handler call still running. Answers that arrive during
+// the confirmation count; a wait of 0 ends right after it.
+void collect(Service& service, knx::cemi::Frame& request, unsigned int waitMs, const TelegramHandler& handler);
+
+} // namespace detail
+} // namespace services
+} // namespace zadode

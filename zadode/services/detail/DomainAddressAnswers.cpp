@@ -1,0 +1,54 @@
+#include "zadode/services/detail/DomainAddressAnswers.h"
+
+#include "zadode/knx/Apci.h"
+#include "zadode/knx/SerialNumberFormatter.h"
+#include "zadode/knx/cemi/RfAdditionalInfo.h"
+#include "zadode/services/Service.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/Telegrams.h"
+
+namespace zadode {
+namespace services {
+namespace detail {
+
+namespace {
+
+// The payload of A_DomainAddress_Response is the six octets of the address.
+typedef ResponseTelegram<knx::apci::DomainAddress_Response, knx::SerialNumberFormatter> Response;
+
+} // namespace
+
+DomainAddressAnswers::DomainAddressAnswers() {}
+
+TelegramHandler DomainAddressAnswers::handler()
+{
+    return [this](const std::vector<unsigned char>& cemi) { onTelegram(cemi); };
+}
+
+void DomainAddressAnswers::onTelegram(const std::vector<unsigned char>& cemi)
+{
+    Response answer;
+    answer.read(cemi);
+    if (!answer.isValid())
+        return;
+    knx::cemi::RfAdditionalInfo rf;
+    rf.read(answer.getAdditionalInfoBuffer());
+    if (!rf.isValid())
+        return;
+    Poco::FastMutex::ScopedLock lock(mutex_);
+    serialNumbers_.push_back(rf.getSerialNumber().toVector());
+    domainAddresses_.push_back(answer.getDataFormatter().getSerialNumber().toVector());
+    individualAddresses_.push_back(answer.getSrcAddress());
+}
+
+void DomainAddressAnswers::store(Service& service) const
+{
+    Poco::FastMutex::ScopedLock lock(mutex_);
+    service.setProperty(keys::SerialNumbers_Out, serialNumbers_);
+    service.setProperty(keys::DomainAddresses_Out, domainAddresses_);
+    service.setProperty(keys::IndividualAddresses_Out, individualAddresses_);
+}
+
+} // namespace detail
+} // namespace services
+} // namespace zadode

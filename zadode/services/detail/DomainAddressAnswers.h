@@ -1,0 +1,43 @@
+#pragma once
+
+#include "zadode/services/detail/Collector.h"
+
+#include <Poco/Mutex.h>
+
+#include <vector>
+
+namespace zadode {
+namespace services {
+
+class Service;
+
+namespace detail {
+
+// The answers of a domain-address collection: for every A_DomainAddress_Response
+// L_Data.ind with valid RF information, in arrival order and with duplicates
+// kept, the sender's serial number (from the RF information), the domain
+// address it answered and its individual address. The three lists are parallel.
+class DomainAddressAnswers {
+public:
+    DomainAddressAnswers();
+    DomainAddressAnswers(const DomainAddressAnswers&) = delete;
+    DomainAddressAnswers& operator=(const DomainAddressAnswers&) = delete;
+
+    // The handler to collect with; it refers to this object.
+    TelegramHandler handler();
+    // Writes "output.SerialNumbers", "output.DomainAddresses" and
+    // "output.IndividualAddresses".
+    void store(Service& service) const;
+
+private:
+    void onTelegram(const std::vector<unsigned char>& cemi);
+
+    mutable Poco::FastMutex mutex_;
+    std::vector<std::vector<unsigned char> > serialNumbers_;
+    std::vector<std::vector<unsigned char> > domainAddresses_;
+    std::vector<unsigned short> individualAddresses_;
+};
+
+} // namespace detail
+} // namespace services
+} // namespace zadode
