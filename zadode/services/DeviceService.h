@@ -11,7 +11,7 @@ class DeviceService : public Service {
 public:
     static const std::string ServiceTypeLabel;   // "DeviceService"
     static const std::string IndividualAddress_In; // "input.IndividualAddress"
-    static const unsigned short DefaultIndividualAddress = 0x1101;
+    static constexpr unsigned short DefaultIndividualAddress = 0x1101;
 
     DeviceService();
     explicit DeviceService(std::shared_ptr<ServicePort> servicePort);

@@ -1,6 +1,5 @@
 #include "zadode/services/DomainAddressProgModeRead.h"
 
-#include <Poco/Mutex.h>
 #include "zadode/knx/Apci.h"
 #include "zadode/knx/Formatter.h"
 #include "zadode/services/ServiceKeys.h"
@@ -8,6 +7,8 @@
 #include "zadode/services/Telegrams.h"
 #include "zadode/services/detail/Collector.h"
 #include "zadode/services/detail/DomainAddressAnswers.h"
+
+#include <Poco/Mutex.h>
 
 namespace zadode {
 namespace services {

@@ -1,14 +1,15 @@
 #include "zadode/services/DomainAddressProgModeWrite.h"
 
-#include <algorithm>
+#include "zadode/knx/AddressFormatters.h"
 #include "zadode/knx/Apci.h"
-#include "zadode/knx/SerialNumberFormatter.h"
 #include "zadode/services/DomainAddressProgModeRead.h"
 #include "zadode/services/ServiceKeys.h"
 #include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
 #include "zadode/services/detail/Collector.h"
+
+#include <algorithm>
 
 namespace zadode {
 namespace services {
@@ -17,8 +18,7 @@ const std::string DomainAddressProgModeWrite::ServiceTypeLabel = "DomainAddressP
 
 namespace {
 
-// The payload of A_DomainAddress_Write is the six octets of the address.
-typedef RequestTelegram<knx::apci::DomainAddress_Write, knx::SerialNumberFormatter> Request;
+typedef RequestTelegram<knx::apci::DomainAddress_Write, knx::DomainAddress_Formatter> Request;
 
 const unsigned int DefaultWaitTime = 1000;
 // Time the device is given to take over its new address.
@@ -89,7 +89,7 @@ bool DomainAddressProgModeWrite::runImpl()
 
     Request request;
     setTelegramInputs(request);
-    request.getDataFormatter().setSerialNumber(knx::SixByteArray(newAddress));
+    request.getDataFormatter().setDomainAddress(knx::SixByteArray(newAddress));
     getServicePort().sendRequest(request, DefaultTimeout);
     getServicePort().sleep(PauseAfterWrite);
 

@@ -1,6 +1,6 @@
 #include "zadode/services/DomainAddressSelectiveRead.h"
 
-#include <Poco/Mutex.h>
+#include "zadode/knx/AddressFormatters.h"
 #include "zadode/knx/Apci.h"
 #include "zadode/knx/Formatter.h"
 #include "zadode/services/ServiceKeys.h"
@@ -8,7 +8,8 @@
 #include "zadode/services/Telegrams.h"
 #include "zadode/services/detail/Collector.h"
 #include "zadode/services/detail/DomainAddressAnswers.h"
-#include "zadode/services/detail/DomainAddressPayloads.h"
+
+#include <Poco/Mutex.h>
 
 namespace zadode {
 namespace services {
@@ -17,7 +18,7 @@ const std::string DomainAddressSelectiveRead::ServiceTypeLabel = "DomainAddressS
 
 namespace {
 
-typedef RequestTelegram<knx::apci::DomainAddressSelective_Read, detail::DomainAddressSelectiveReadPayload> Request;
+typedef RequestTelegram<knx::apci::DomainAddressSelective_Read, knx::DomainAddressSelective_Read_Formatter> Request;
 
 const unsigned int DefaultWaitTime = 1000;
 
@@ -83,7 +84,7 @@ bool DomainAddressSelectiveRead::runImpl()
 {
     Request request;
     setTelegramInputs(request);
-    detail::DomainAddressSelectiveReadPayload& payload = request.getDataFormatter();
+    knx::DomainAddressSelective_Read_Formatter& payload = request.getDataFormatter();
     payload.setType(getValue<unsigned char>(keys::Type_In));
     payload.setStartDomainAddress(knx::SixByteArray(getReference<std::vector<unsigned char>>(keys::StartDomainAddress_In)));
     payload.setEndDomainAddress(knx::SixByteArray(getReference<std::vector<unsigned char>>(keys::EndDomainAddress_In)));

@@ -14,7 +14,7 @@ public:
     static const std::string ServiceTypeLabel; // "GroupValueWrite"
     // The value octets follow the APCI octet; sizes of 1 to 6 bits put the
     // value into the APCI octet instead.
-    static const int IgnoreSizeInBits = -1;
+    static constexpr int IgnoreSizeInBits = -1;
     GroupValueWrite();
     explicit GroupValueWrite(std::shared_ptr<ServicePort> servicePort);
     GroupValueWrite(const Service& other);

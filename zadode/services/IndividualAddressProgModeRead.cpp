@@ -1,12 +1,13 @@
 #include "zadode/services/IndividualAddressProgModeRead.h"
 
-#include <Poco/Mutex.h>
 #include "zadode/knx/Apci.h"
 #include "zadode/knx/Formatter.h"
 #include "zadode/services/ServiceKeys.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
 #include "zadode/services/detail/Collector.h"
+
+#include <Poco/Mutex.h>
 
 namespace zadode {
 namespace services {

@@ -1,14 +1,15 @@
 #include "zadode/services/IndividualAddressProgModeWrite.h"
 
-#include <algorithm>
+#include "zadode/knx/AddressFormatters.h"
 #include "zadode/knx/Apci.h"
-#include "zadode/knx/WordFormatter.h"
 #include "zadode/services/IndividualAddressProgModeRead.h"
 #include "zadode/services/ServiceKeys.h"
 #include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
 #include "zadode/services/detail/Collector.h"
+
+#include <algorithm>
 
 namespace zadode {
 namespace services {
@@ -17,7 +18,7 @@ const std::string IndividualAddressProgModeWrite::ServiceTypeLabel = "Individual
 
 namespace {
 
-typedef RequestTelegram<knx::apci::IndividualAddress_Write, knx::WordFormatter> Request;
+typedef RequestTelegram<knx::apci::IndividualAddress_Write, knx::IndividualAddress_Write_Formatter> Request;
 
 const unsigned int DefaultWaitTime = 1000;
 // Time the device is given to take over its new address.
@@ -88,7 +89,7 @@ bool IndividualAddressProgModeWrite::runImpl()
 
     Request request;
     setTelegramInputs(request);
-    request.getDataFormatter().set(newAddress);
+    request.getDataFormatter().setIndividualAddress(newAddress);
     getServicePort().sendRequest(request, DefaultTimeout);
     getServicePort().sleep(PauseAfterWrite);
 

@@ -34,7 +34,7 @@ class ServicePort;
 // thread-safe because collecting services fill it from the signal thread.
 class Service : public utility::PropertyCollection {
 public:
-    static const unsigned int DefaultTimeout = 1000;
+    static constexpr unsigned int DefaultTimeout = 1000;
 
     static const std::string Type_Key;            // "service.type"
     static const std::string Timeout_Key;         // "service.timeout"

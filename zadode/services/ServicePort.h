@@ -29,7 +29,7 @@ namespace services {
 // service port with OperationCancelledException.
 class ServicePort {
 public:
-    static const long ConfirmWindow = 100; // milliseconds
+    static constexpr long ConfirmWindow = 100; // milliseconds
 
     explicit ServicePort(std::shared_ptr<access::KnxPort> port);
     ~ServicePort();

@@ -1,10 +1,10 @@
 #include "zadode/utility/PropertyCollection.h"
 
+#include "zadode/utility/LoggerFormatter.h"
+
 #include <Poco/Exception.h>
 #include <Poco/NumberFormatter.h>
 
-#include <list>
-#include <sstream>
 
 namespace zadode {
 namespace utility {
@@ -17,17 +17,6 @@ const Poco::DynamicAny& emptyValue()
 {
     static const Poco::DynamicAny empty;
     return empty;
-}
-
-std::string bytesToHex(const std::vector<unsigned char>& bytes)
-{
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i)
-            text += ' ';
-        text += Poco::NumberFormatter::formatHex(static_cast<unsigned>(bytes[i]), 2);
-    }
-    return text;
 }
 
 template <typename T>
@@ -148,7 +137,7 @@ std::string PropertyCollection::valueToString(const Poco::DynamicAny& value)
         return std::string();
     const std::type_info& type = value.type();
     if (type == typeid(std::vector<unsigned char>))
-        return bytesToHex(value.extract<std::vector<unsigned char> >());
+        return LoggerFormatter::toHex(value.extract<std::vector<unsigned char> >());
     if (type == typeid(std::vector<std::vector<unsigned char> >)) {
         const std::vector<std::vector<unsigned char> >& lists =
             value.extract<std::vector<std::vector<unsigned char> > >();
@@ -156,7 +145,7 @@ std::string PropertyCollection::valueToString(const Poco::DynamicAny& value)
         for (std::size_t i = 0; i < lists.size(); ++i) {
             if (i)
                 text += ", ";
-            text += bytesToHex(lists[i]);
+            text += LoggerFormatter::toHex(lists[i]);
         }
         return text;
     }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "zadode/access/AccessPortException.h"
+
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -48,6 +51,13 @@ protected:
     }
 };
 
+// An addressing base with an own step that does nothing.
+template <class Base>
+class Bare : public Base {
+protected:
+    bool runImpl() override { return true; }
+};
+
 std::shared_ptr<ServicePort> portWithoutKnxPort()
 {
     return std::make_shared<ServicePort>(nullptr);
@@ -67,8 +77,8 @@ TEST(ServiceFramework, ConstructorWritesTheDefaultKeys)
     EXPECT_EQ(0x1101, service.getIndividualAddress());
     EXPECT_FALSE(service.getProperty("service.start_timestamp").isEmpty());
     EXPECT_FALSE(service.getProperty("service.finish_timestamp").isEmpty());
-    EXPECT_EQ("BroadcastService", BroadcastService().getServiceType());
-    EXPECT_EQ("SystemBroadcastService", SystemBroadcastService().getServiceType());
+    EXPECT_EQ("BroadcastService", Bare<BroadcastService>().getServiceType());
+    EXPECT_EQ("SystemBroadcastService", Bare<SystemBroadcastService>().getServiceType());
 }
 
 TEST(ServiceFramework, RunWithoutServicePortRecords8194AndRaisesNothing)
@@ -210,14 +220,12 @@ TEST(ServiceExceptions, NamesCodesAndHierarchy)
     EXPECT_THROW(NegativeConfirmException().rethrow(), NegativeConfirmException);
 
     // The catch orders of the callers depend on these relations.
-    NegativeConfirmException negative;
-    EXPECT_EQ(nullptr, dynamic_cast<ResponseTimeoutException*>(&negative));
-    EXPECT_NE(nullptr, dynamic_cast<NoResponseFromDeviceException*>(&negative));
-    NegativeResponseException negativeResponse;
-    EXPECT_EQ(nullptr, dynamic_cast<DeviceErrorException*>(&negativeResponse));
-    ObjectTypeNotSupportedException objectType;
-    EXPECT_EQ(nullptr, dynamic_cast<DeviceErrorException*>(&objectType));
-    EXPECT_EQ(nullptr, dynamic_cast<PropertyIdNotSupportedException*>(&objectType));
+    static_assert(std::is_base_of<NoResponseFromDeviceException, NegativeConfirmException>::value, "");
+    static_assert(!std::is_base_of<ResponseTimeoutException, NegativeConfirmException>::value, "");
+    static_assert(!std::is_base_of<DeviceErrorException, NegativeResponseException>::value, "");
+    static_assert(!std::is_base_of<DeviceErrorException, ObjectTypeNotSupportedException>::value, "");
+    static_assert(!std::is_base_of<PropertyIdNotSupportedException, ObjectTypeNotSupportedException>::value, "");
+    static_assert(!std::is_base_of<ServicesException, zadode::access::AccessPortException>::value, "");
 }
 
 TEST(ServicesErrorCodes, NamesAndTheirInverse)

@@ -1,7 +1,7 @@
 #include "zadode/services/detail/DomainAddressAnswers.h"
 
 #include "zadode/knx/Apci.h"
-#include "zadode/knx/SerialNumberFormatter.h"
+#include "zadode/knx/AddressFormatters.h"
 #include "zadode/knx/cemi/RfAdditionalInfo.h"
 #include "zadode/services/Service.h"
 #include "zadode/services/ServiceKeys.h"
@@ -13,8 +13,7 @@ namespace detail {
 
 namespace {
 
-// The payload of A_DomainAddress_Response is the six octets of the address.
-typedef ResponseTelegram<knx::apci::DomainAddress_Response, knx::SerialNumberFormatter> Response;
+typedef ResponseTelegram<knx::apci::DomainAddress_Response, knx::DomainAddress_Formatter> Response;
 
 } // namespace
 
@@ -37,7 +36,7 @@ void DomainAddressAnswers::onTelegram(const std::vector<unsigned char>& cemi)
         return;
     Poco::FastMutex::ScopedLock lock(mutex_);
     serialNumbers_.push_back(rf.getSerialNumber().toVector());
-    domainAddresses_.push_back(answer.getDataFormatter().getSerialNumber().toVector());
+    domainAddresses_.push_back(answer.getDataFormatter().getDomainAddress().toVector());
     individualAddresses_.push_back(answer.getSrcAddress());
 }
 

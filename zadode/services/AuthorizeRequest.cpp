@@ -1,0 +1,81 @@
+#include "zadode/services/AuthorizeRequest.h"
+
+#include "zadode/knx/Apci.h"
+#include "zadode/knx/AuthorizeFormatters.h"
+#include "zadode/services/RequestResponse.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/ServicesException.h"
+#include "zadode/services/Telegrams.h"
+
+namespace zadode {
+namespace services {
+
+const std::string AuthorizeRequest::ServiceTypeLabel = "AuthorizeRequest";
+
+namespace {
+
+typedef RequestTelegram<knx::apci::Authorize_Request, knx::Authorize_Request_Formatter> Request;
+typedef ResponseTelegram<knx::apci::Authorize_Response, knx::Level_Formatter> Response;
+
+} // namespace
+
+AuthorizeRequest::AuthorizeRequest()
+{
+    setProperties();
+}
+
+AuthorizeRequest::AuthorizeRequest(std::shared_ptr<ServicePort> servicePort)
+    : DeviceService(servicePort)
+{
+    setProperties();
+}
+
+AuthorizeRequest::AuthorizeRequest(const Service& other)
+    : DeviceService(other)
+{
+    setProperties();
+}
+
+AuthorizeRequest::~AuthorizeRequest() {}
+
+void AuthorizeRequest::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setProperty(keys::Key_In, 0u);
+    setSecretKey(keys::Key_In); // never shown by toString()
+    setProperty(keys::Level_Out, static_cast<unsigned char>(0));
+}
+
+bool AuthorizeRequest::run(unsigned short individualAddress, unsigned int key)
+{
+    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setProperty(keys::Key_In, key);
+    return Service::run();
+}
+
+bool AuthorizeRequest::runImpl()
+{
+    Request request;
+    setTelegramInputs(request);
+    request.getDataFormatter().setKey(getValue<unsigned int>(keys::Key_In));
+
+    Response response;
+    RequestResponse::run(*this, request, response);
+    setProperty(keys::Level_Out, response.getDataFormatter().getLevel());
+    return true;
+}
+
+AuthorizeRequest_Out::AuthorizeRequest_Out(AuthorizeRequest& service)
+    : service_(service)
+{
+}
+
+AuthorizeRequest_Out::~AuthorizeRequest_Out() {}
+
+unsigned char AuthorizeRequest_Out::getLevel() const
+{
+    return service_.getValue<unsigned char>(keys::Level_Out);
+}
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,173 @@
+#include "zadode/services/DeviceDescriptorType2Read.h"
+
+#include "zadode/knx/Apci.h"
+#include "zadode/knx/DeviceDescriptorFormatters.h"
+#include "zadode/knx/Formatter.h"
+#include "zadode/services/RequestResponse.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/ServicesException.h"
+#include "zadode/services/Telegrams.h"
+
+#include <Poco/Exception.h>
+
+namespace zadode {
+namespace services {
+
+const std::string DeviceDescriptorType2Read::ServiceTypeLabel = "DeviceDescriptorType2Read";
+
+namespace {
+
+typedef RequestTelegram<knx::apci::DeviceDescriptor_Read, knx::Formatter> Request;
+// Any payload: the descriptor type decides how it is read.
+typedef ResponseTelegram<knx::apci::DeviceDescriptor_Response, knx::Formatter> Response;
+
+const unsigned char DescriptorType = 2;
+// The descriptor type of a device that does not support the requested one.
+const unsigned char UnsupportedDescriptorType = 63;
+
+const int ChannelCount = 4;
+const std::string* const ChannelCodeKeys[ChannelCount] = {&keys::ChannelCodeA_Out, &keys::ChannelCodeB_Out,
+                                                          &keys::ChannelCodeC_Out, &keys::ChannelCodeD_Out};
+const std::string* const ChannelCountKeys[ChannelCount] = {&keys::ChannelCountA_Out, &keys::ChannelCountB_Out,
+                                                           &keys::ChannelCountC_Out, &keys::ChannelCountD_Out};
+
+} // namespace
+
+DeviceDescriptorType2Read::DeviceDescriptorType2Read()
+{
+    setProperties();
+}
+
+DeviceDescriptorType2Read::DeviceDescriptorType2Read(std::shared_ptr<ServicePort> servicePort)
+    : DeviceService(servicePort)
+{
+    setProperties();
+}
+
+DeviceDescriptorType2Read::DeviceDescriptorType2Read(const Service& other)
+    : DeviceService(other)
+{
+    setProperties();
+}
+
+DeviceDescriptorType2Read::~DeviceDescriptorType2Read() {}
+
+void DeviceDescriptorType2Read::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setProperty(keys::Manufacturer_Out, static_cast<unsigned short>(0));
+    setProperty(keys::ApplicationId_Out, static_cast<unsigned short>(0));
+    setProperty(keys::ApplicationVersion_Out, static_cast<unsigned char>(0));
+    setProperty(keys::ManagementProfile_Out, static_cast<unsigned char>(0));
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        setProperty(*ChannelCodeKeys[channel], static_cast<unsigned short>(0));
+        setProperty(*ChannelCountKeys[channel], static_cast<unsigned char>(0));
+    }
+}
+
+bool DeviceDescriptorType2Read::run(unsigned short individualAddress)
+{
+    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    return Service::run();
+}
+
+bool DeviceDescriptorType2Read::runImpl()
+{
+    Request request;
+    setTelegramInputs(request);
+    request.setApciData(DescriptorType);
+
+    Response response;
+    RequestResponse::run(*this, request, response);
+    if (response.getApciData() == UnsupportedDescriptorType)
+        throw NegativeResponseException();
+    knx::DeviceDescriptorType2_Response_Formatter descriptor;
+    try {
+        if (response.getApciData() != DescriptorType)
+            throw Poco::DataFormatException();
+        descriptor.read(response.getData());
+    } catch (const Poco::Exception&) {
+        throw DeviceErrorException("Invalid A_DeviceDescriptorType2_Response telegram.");
+    }
+    if (!descriptor.isValid())
+        throw DeviceErrorException("Invalid A_DeviceDescriptorType2_Response telegram.");
+    setProperty(keys::Manufacturer_Out, descriptor.getManufacturer());
+    setProperty(keys::ApplicationId_Out, descriptor.getApplicationId());
+    setProperty(keys::ApplicationVersion_Out, descriptor.getApplicationVersion());
+    setProperty(keys::ManagementProfile_Out, descriptor.getManagementProfile());
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        setProperty(*ChannelCodeKeys[channel], descriptor.getChannelCode(channel));
+        setProperty(*ChannelCountKeys[channel], descriptor.getChannelCount(channel));
+    }
+    return true;
+}
+
+DeviceDescriptorType2Read_Out::DeviceDescriptorType2Read_Out(DeviceDescriptorType2Read& service)
+    : service_(service)
+{
+}
+
+DeviceDescriptorType2Read_Out::~DeviceDescriptorType2Read_Out() {}
+
+unsigned short DeviceDescriptorType2Read_Out::getManufacturer() const
+{
+    return service_.getValue<unsigned short>(keys::Manufacturer_Out);
+}
+
+unsigned short DeviceDescriptorType2Read_Out::getApplicationId() const
+{
+    return service_.getValue<unsigned short>(keys::ApplicationId_Out);
+}
+
+unsigned char DeviceDescriptorType2Read_Out::getApplicationVersion() const
+{
+    return service_.getValue<unsigned char>(keys::ApplicationVersion_Out);
+}
+
+unsigned char DeviceDescriptorType2Read_Out::getManagementProfile() const
+{
+    return service_.getValue<unsigned char>(keys::ManagementProfile_Out);
+}
+
+unsigned short DeviceDescriptorType2Read_Out::getChannelCodeA() const
+{
+    return service_.getValue<unsigned short>(keys::ChannelCodeA_Out);
+}
+
+unsigned short DeviceDescriptorType2Read_Out::getChannelCodeB() const
+{
+    return service_.getValue<unsigned short>(keys::ChannelCodeB_Out);
+}
+
+unsigned short DeviceDescriptorType2Read_Out::getChannelCodeC() const
+{
+    return service_.getValue<unsigned short>(keys::ChannelCodeC_Out);
+}
+
+unsigned short DeviceDescriptorType2Read_Out::getChannelCodeD() const
+{
+    return service_.getValue<unsigned short>(keys::ChannelCodeD_Out);
+}
+
+unsigned char DeviceDescriptorType2Read_Out::getChannelCountA() const
+{
+    return service_.getValue<unsigned char>(keys::ChannelCountA_Out);
+}
+
+unsigned char DeviceDescriptorType2Read_Out::getChannelCountB() const
+{
+    return service_.getValue<unsigned char>(keys::ChannelCountB_Out);
+}
+
+unsigned char DeviceDescriptorType2Read_Out::getChannelCountC() const
+{
+    return service_.getValue<unsigned char>(keys::ChannelCountC_Out);
+}
+
+unsigned char DeviceDescriptorType2Read_Out::getChannelCountD() const
+{
+    return service_.getValue<unsigned char>(keys::ChannelCountD_Out);
+}
+
+} // namespace services
+} // namespace zadode

@@ -1,0 +1,90 @@
+#include "zadode/services/DomainAddressSerialNumberWrite.h"
+
+#include "zadode/knx/AddressFormatters.h"
+#include "zadode/knx/Apci.h"
+#include "zadode/services/DomainAddressSerialNumberRead.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/ServicePort.h"
+#include "zadode/services/ServicesException.h"
+#include "zadode/services/Telegrams.h"
+
+namespace zadode {
+namespace services {
+
+const std::string DomainAddressSerialNumberWrite::ServiceTypeLabel = "DomainAddressSerialNumberWrite";
+
+namespace {
+
+typedef RequestTelegram<knx::apci::DomainAddressSerialNumber_Write, knx::DomainAddressSerialNumber_Formatter> Request;
+
+// Time the device is given to take over its new address.
+const long PauseAfterWrite = 50;
+
+} // namespace
+
+DomainAddressSerialNumberWrite::DomainAddressSerialNumberWrite()
+{
+    setProperties();
+}
+
+DomainAddressSerialNumberWrite::DomainAddressSerialNumberWrite(std::shared_ptr<ServicePort> servicePort)
+    : SystemBroadcastService(servicePort)
+{
+    setProperties();
+}
+
+DomainAddressSerialNumberWrite::DomainAddressSerialNumberWrite(const Service& other)
+    : SystemBroadcastService(other)
+{
+    setProperties();
+}
+
+DomainAddressSerialNumberWrite::~DomainAddressSerialNumberWrite() {}
+
+void DomainAddressSerialNumberWrite::setProperties()
+{
+    setProperty(Type_Key, ServiceTypeLabel);
+    setProperty(keys::SerialNumber_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
+    setProperty(keys::DomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
+    setProperty(keys::ValidateWriting_In, true);
+}
+
+bool DomainAddressSerialNumberWrite::run(const std::vector<unsigned char>& serialNumber, const std::vector<unsigned char>& domainAddress, bool validateWriting)
+{
+    setProperty(keys::SerialNumber_In, serialNumber);
+    setProperty(keys::DomainAddress_In, domainAddress);
+    setProperty(keys::ValidateWriting_In, validateWriting);
+    return Service::run();
+}
+
+void DomainAddressSerialNumberWrite::validateInputsImpl()
+{
+    SystemBroadcastService::validateInputsImpl();
+    if (getReference<std::vector<unsigned char>>(keys::SerialNumber_In).size() != knx::SixByteArray::Size)
+        throw InvalidInputParameterException(keys::SerialNumber_In);
+    if (getReference<std::vector<unsigned char>>(keys::DomainAddress_In).size() != knx::SixByteArray::Size)
+        throw InvalidInputParameterException(keys::DomainAddress_In);
+}
+
+bool DomainAddressSerialNumberWrite::runImpl()
+{
+    const std::vector<unsigned char> serialNumber = getReference<std::vector<unsigned char>>(keys::SerialNumber_In);
+    const std::vector<unsigned char> domainAddress = getReference<std::vector<unsigned char>>(keys::DomainAddress_In);
+    Request request;
+    setTelegramInputs(request);
+    request.getDataFormatter().setSerialNumber(knx::SixByteArray(serialNumber));
+    request.getDataFormatter().setDomainAddress(knx::SixByteArray(domainAddress));
+    getServicePort().sendRequest(request, DefaultTimeout);
+    getServicePort().sleep(PauseAfterWrite);
+
+    if (getValue<bool>(keys::ValidateWriting_In)) {
+        DomainAddressSerialNumberRead validate(*this);
+        validate.run(serialNumber);
+        if (DomainAddressSerialNumberRead_Out(validate).getDomainAddress() != domainAddress)
+            throw WriteDomainAddrFailedException();
+    }
+    return true;
+}
+
+} // namespace services
+} // namespace zadode
