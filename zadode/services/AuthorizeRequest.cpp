@@ -36,7 +36,7 @@ AuthorizeRequest::AuthorizeRequest(const Service& other)
     setProperties();
 }
 
-AuthorizeRequest::~AuthorizeRequest() {}
+AuthorizeRequest::~AuthorizeRequest() { }
 
 void AuthorizeRequest::setProperties()
 {
@@ -70,7 +70,7 @@ AuthorizeRequest_Out::AuthorizeRequest_Out(AuthorizeRequest& service)
 {
 }
 
-AuthorizeRequest_Out::~AuthorizeRequest_Out() {}
+AuthorizeRequest_Out::~AuthorizeRequest_Out() { }
 
 unsigned char AuthorizeRequest_Out::getLevel() const
 {

@@ -13,7 +13,10 @@ public:
     AuthorizeRequest();
     explicit AuthorizeRequest(std::shared_ptr<ServicePort> servicePort);
     AuthorizeRequest(const Service& other);
-    AuthorizeRequest(const AuthorizeRequest& other) : AuthorizeRequest(static_cast<const Service&>(other)) {}
+    AuthorizeRequest(const AuthorizeRequest& other)
+        : AuthorizeRequest(static_cast<const Service&>(other))
+    {
+    }
     virtual ~AuthorizeRequest();
 
     bool run(unsigned short individualAddress, unsigned int key);

@@ -24,7 +24,7 @@ BroadcastService::BroadcastService(const Service& other)
     setProperty(Type_Key, ServiceTypeLabel);
 }
 
-BroadcastService::~BroadcastService() {}
+BroadcastService::~BroadcastService() { }
 
 void BroadcastService::setTelegramInputs(knx::cemi::Frame& frame)
 {

@@ -14,7 +14,10 @@ public:
     BroadcastService();
     explicit BroadcastService(std::shared_ptr<ServicePort> servicePort);
     BroadcastService(const Service& other);
-    BroadcastService(const BroadcastService& other) : BroadcastService(static_cast<const Service&>(other)) {}
+    BroadcastService(const BroadcastService& other)
+        : BroadcastService(static_cast<const Service&>(other))
+    {
+    }
     virtual ~BroadcastService();
 
     virtual void setTelegramInputs(knx::cemi::Frame& frame) override;

@@ -13,7 +13,10 @@ public:
     DeviceDescriptorType0Read();
     explicit DeviceDescriptorType0Read(std::shared_ptr<ServicePort> servicePort);
     DeviceDescriptorType0Read(const Service& other);
-    DeviceDescriptorType0Read(const DeviceDescriptorType0Read& other) : DeviceDescriptorType0Read(static_cast<const Service&>(other)) {}
+    DeviceDescriptorType0Read(const DeviceDescriptorType0Read& other)
+        : DeviceDescriptorType0Read(static_cast<const Service&>(other))
+    {
+    }
     virtual ~DeviceDescriptorType0Read();
 
     bool run(unsigned short individualAddress);

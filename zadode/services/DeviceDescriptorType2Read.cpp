@@ -1,14 +1,8 @@
 #include "zadode/services/DeviceDescriptorType2Read.h"
 
-#include "zadode/knx/Apci.h"
 #include "zadode/knx/DeviceDescriptorFormatters.h"
-#include "zadode/knx/Formatter.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicesException.h"
-#include "zadode/services/Telegrams.h"
-
-#include <Poco/Exception.h>
+#include "zadode/services/detail/DeviceDescriptorRead.h"
 
 namespace zadode {
 namespace services {
@@ -17,19 +11,11 @@ const std::string DeviceDescriptorType2Read::ServiceTypeLabel = "DeviceDescripto
 
 namespace {
 
-typedef RequestTelegram<knx::apci::DeviceDescriptor_Read, knx::Formatter> Request;
-// Any payload: the descriptor type decides how it is read.
-typedef ResponseTelegram<knx::apci::DeviceDescriptor_Response, knx::Formatter> Response;
-
-const unsigned char DescriptorType = 2;
-// The descriptor type of a device that does not support the requested one.
-const unsigned char UnsupportedDescriptorType = 63;
-
 const int ChannelCount = 4;
-const std::string* const ChannelCodeKeys[ChannelCount] = {&keys::ChannelCodeA_Out, &keys::ChannelCodeB_Out,
-                                                          &keys::ChannelCodeC_Out, &keys::ChannelCodeD_Out};
-const std::string* const ChannelCountKeys[ChannelCount] = {&keys::ChannelCountA_Out, &keys::ChannelCountB_Out,
-                                                           &keys::ChannelCountC_Out, &keys::ChannelCountD_Out};
+const std::string* const ChannelCodeKeys[ChannelCount]
+    = {&keys::ChannelCodeA_Out, &keys::ChannelCodeB_Out, &keys::ChannelCodeC_Out, &keys::ChannelCodeD_Out};
+const std::string* const ChannelCountKeys[ChannelCount]
+    = {&keys::ChannelCountA_Out, &keys::ChannelCountB_Out, &keys::ChannelCountC_Out, &keys::ChannelCountD_Out};
 
 } // namespace
 
@@ -50,7 +36,7 @@ DeviceDescriptorType2Read::DeviceDescriptorType2Read(const Service& other)
     setProperties();
 }
 
-DeviceDescriptorType2Read::~DeviceDescriptorType2Read() {}
+DeviceDescriptorType2Read::~DeviceDescriptorType2Read() { }
 
 void DeviceDescriptorType2Read::setProperties()
 {
@@ -73,24 +59,8 @@ bool DeviceDescriptorType2Read::run(unsigned short individualAddress)
 
 bool DeviceDescriptorType2Read::runImpl()
 {
-    Request request;
-    setTelegramInputs(request);
-    request.setApciData(DescriptorType);
-
-    Response response;
-    RequestResponse::run(*this, request, response);
-    if (response.getApciData() == UnsupportedDescriptorType)
-        throw NegativeResponseException();
     knx::DeviceDescriptorType2_Response_Formatter descriptor;
-    try {
-        if (response.getApciData() != DescriptorType)
-            throw Poco::DataFormatException();
-        descriptor.read(response.getData());
-    } catch (const Poco::Exception&) {
-        throw DeviceErrorException("Invalid A_DeviceDescriptorType2_Response telegram.");
-    }
-    if (!descriptor.isValid())
-        throw DeviceErrorException("Invalid A_DeviceDescriptorType2_Response telegram.");
+    detail::readDeviceDescriptor(*this, 2, descriptor, "Invalid A_DeviceDescriptorType2_Response telegram.");
     setProperty(keys::Manufacturer_Out, descriptor.getManufacturer());
     setProperty(keys::ApplicationId_Out, descriptor.getApplicationId());
     setProperty(keys::ApplicationVersion_Out, descriptor.getApplicationVersion());
@@ -107,7 +77,7 @@ DeviceDescriptorType2Read_Out::DeviceDescriptorType2Read_Out(DeviceDescriptorTyp
 {
 }
 
-DeviceDescriptorType2Read_Out::~DeviceDescriptorType2Read_Out() {}
+DeviceDescriptorType2Read_Out::~DeviceDescriptorType2Read_Out() { }
 
 unsigned short DeviceDescriptorType2Read_Out::getManufacturer() const
 {

@@ -15,7 +15,10 @@ public:
     DeviceDescriptorType2Read();
     explicit DeviceDescriptorType2Read(std::shared_ptr<ServicePort> servicePort);
     DeviceDescriptorType2Read(const Service& other);
-    DeviceDescriptorType2Read(const DeviceDescriptorType2Read& other) : DeviceDescriptorType2Read(static_cast<const Service&>(other)) {}
+    DeviceDescriptorType2Read(const DeviceDescriptorType2Read& other)
+        : DeviceDescriptorType2Read(static_cast<const Service&>(other))
+    {
+    }
     virtual ~DeviceDescriptorType2Read();
 
     bool run(unsigned short individualAddress);

@@ -26,7 +26,7 @@ DeviceService::DeviceService(const Service& other)
     setProperties();
 }
 
-DeviceService::~DeviceService() {}
+DeviceService::~DeviceService() { }
 
 void DeviceService::setProperties()
 {

@@ -9,14 +9,17 @@ namespace services {
 // "input.IndividualAddress" (default 0x1101), which must not be 0.
 class DeviceService : public Service {
 public:
-    static const std::string ServiceTypeLabel;   // "DeviceService"
+    static const std::string ServiceTypeLabel; // "DeviceService"
     static const std::string IndividualAddress_In; // "input.IndividualAddress"
     static constexpr unsigned short DefaultIndividualAddress = 0x1101;
 
     DeviceService();
     explicit DeviceService(std::shared_ptr<ServicePort> servicePort);
     DeviceService(const Service& other);
-    DeviceService(const DeviceService& other) : DeviceService(static_cast<const Service&>(other)) {}
+    DeviceService(const DeviceService& other)
+        : DeviceService(static_cast<const Service&>(other))
+    {
+    }
     virtual ~DeviceService();
 
     unsigned short getIndividualAddress() const;

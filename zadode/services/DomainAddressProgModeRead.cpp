@@ -40,7 +40,7 @@ DomainAddressProgModeRead::DomainAddressProgModeRead(const Service& other)
     setProperties();
 }
 
-DomainAddressProgModeRead::~DomainAddressProgModeRead() {}
+DomainAddressProgModeRead::~DomainAddressProgModeRead() { }
 
 void DomainAddressProgModeRead::setProperties()
 {
@@ -76,16 +76,16 @@ DomainAddressProgModeRead_Out::DomainAddressProgModeRead_Out(DomainAddressProgMo
 {
 }
 
-DomainAddressProgModeRead_Out::~DomainAddressProgModeRead_Out() {}
+DomainAddressProgModeRead_Out::~DomainAddressProgModeRead_Out() { }
 
-const std::vector<std::vector<unsigned char> >& DomainAddressProgModeRead_Out::getSerialNumbers() const
+const std::vector<std::vector<unsigned char>>& DomainAddressProgModeRead_Out::getSerialNumbers() const
 {
-    return service_.getReference<std::vector<std::vector<unsigned char> >>(keys::SerialNumbers_Out);
+    return service_.getReference<std::vector<std::vector<unsigned char>>>(keys::SerialNumbers_Out);
 }
 
-const std::vector<std::vector<unsigned char> >& DomainAddressProgModeRead_Out::getDomainAddresses() const
+const std::vector<std::vector<unsigned char>>& DomainAddressProgModeRead_Out::getDomainAddresses() const
 {
-    return service_.getReference<std::vector<std::vector<unsigned char> >>(keys::DomainAddresses_Out);
+    return service_.getReference<std::vector<std::vector<unsigned char>>>(keys::DomainAddresses_Out);
 }
 
 const std::vector<unsigned short>& DomainAddressProgModeRead_Out::getIndividualAddresses() const

@@ -16,7 +16,10 @@ public:
     DomainAddressProgModeRead();
     explicit DomainAddressProgModeRead(std::shared_ptr<ServicePort> servicePort);
     DomainAddressProgModeRead(const Service& other);
-    DomainAddressProgModeRead(const DomainAddressProgModeRead& other) : DomainAddressProgModeRead(static_cast<const Service&>(other)) {}
+    DomainAddressProgModeRead(const DomainAddressProgModeRead& other)
+        : DomainAddressProgModeRead(static_cast<const Service&>(other))
+    {
+    }
     virtual ~DomainAddressProgModeRead();
 
     bool run(unsigned int waitTime);
@@ -35,8 +38,8 @@ public:
     explicit DomainAddressProgModeRead_Out(DomainAddressProgModeRead& service);
     ~DomainAddressProgModeRead_Out();
 
-    const std::vector<std::vector<unsigned char> >& getSerialNumbers() const;
-    const std::vector<std::vector<unsigned char> >& getDomainAddresses() const;
+    const std::vector<std::vector<unsigned char>>& getSerialNumbers() const;
+    const std::vector<std::vector<unsigned char>>& getDomainAddresses() const;
     const std::vector<unsigned short>& getIndividualAddresses() const;
 
 private:

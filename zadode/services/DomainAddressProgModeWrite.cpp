@@ -43,7 +43,7 @@ DomainAddressProgModeWrite::DomainAddressProgModeWrite(const Service& other)
     setProperties();
 }
 
-DomainAddressProgModeWrite::~DomainAddressProgModeWrite() {}
+DomainAddressProgModeWrite::~DomainAddressProgModeWrite() { }
 
 void DomainAddressProgModeWrite::setProperties()
 {
@@ -54,7 +54,8 @@ void DomainAddressProgModeWrite::setProperties()
     setProperty(keys::WaitTime_In, DefaultWaitTime);
 }
 
-bool DomainAddressProgModeWrite::run(const std::vector<unsigned char>& domainAddress, bool checkOnlyOneDeviceInProgMode, bool validateWriting, unsigned int waitTime)
+bool DomainAddressProgModeWrite::run(const std::vector<unsigned char>& domainAddress, bool checkOnlyOneDeviceInProgMode,
+    bool validateWriting, unsigned int waitTime)
 {
     setProperty(keys::DomainAddress_In, domainAddress);
     setProperty(keys::CheckOnlyOneDeviceInProgMode_In, checkOnlyOneDeviceInProgMode);
@@ -96,7 +97,8 @@ bool DomainAddressProgModeWrite::runImpl()
     if (getValue<bool>(keys::ValidateWriting_In)) {
         DomainAddressProgModeRead validate(*this);
         validate.run(waitTime);
-        const std::vector<std::vector<unsigned char>>& addresses = DomainAddressProgModeRead_Out(validate).getDomainAddresses();
+        const std::vector<std::vector<unsigned char>>& addresses
+            = DomainAddressProgModeRead_Out(validate).getDomainAddresses();
         if (std::find(addresses.begin(), addresses.end(), newAddress) == addresses.end())
             throw WriteDomainAddrFailedException();
     }

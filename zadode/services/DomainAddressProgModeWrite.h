@@ -16,10 +16,14 @@ public:
     DomainAddressProgModeWrite();
     explicit DomainAddressProgModeWrite(std::shared_ptr<ServicePort> servicePort);
     DomainAddressProgModeWrite(const Service& other);
-    DomainAddressProgModeWrite(const DomainAddressProgModeWrite& other) : DomainAddressProgModeWrite(static_cast<const Service&>(other)) {}
+    DomainAddressProgModeWrite(const DomainAddressProgModeWrite& other)
+        : DomainAddressProgModeWrite(static_cast<const Service&>(other))
+    {
+    }
     virtual ~DomainAddressProgModeWrite();
 
-    bool run(const std::vector<unsigned char>& domainAddress, bool checkOnlyOneDeviceInProgMode, bool validateWriting, unsigned int waitTime);
+    bool run(const std::vector<unsigned char>& domainAddress, bool checkOnlyOneDeviceInProgMode, bool validateWriting,
+        unsigned int waitTime);
 
 protected:
     virtual void validateInputsImpl() override;

@@ -41,7 +41,7 @@ DomainAddressSelectiveRead::DomainAddressSelectiveRead(const Service& other)
     setProperties();
 }
 
-DomainAddressSelectiveRead::~DomainAddressSelectiveRead() {}
+DomainAddressSelectiveRead::~DomainAddressSelectiveRead() { }
 
 void DomainAddressSelectiveRead::setProperties()
 {
@@ -53,7 +53,8 @@ void DomainAddressSelectiveRead::setProperties()
     detail::DomainAddressAnswers().store(*this);
 }
 
-bool DomainAddressSelectiveRead::run(unsigned char type, const std::vector<unsigned char>& startDomainAddress, const std::vector<unsigned char>& endDomainAddress, unsigned int waitTime)
+bool DomainAddressSelectiveRead::run(unsigned char type, const std::vector<unsigned char>& startDomainAddress,
+    const std::vector<unsigned char>& endDomainAddress, unsigned int waitTime)
 {
     setProperty(keys::Type_In, type);
     setProperty(keys::StartDomainAddress_In, startDomainAddress);
@@ -86,7 +87,8 @@ bool DomainAddressSelectiveRead::runImpl()
     setTelegramInputs(request);
     knx::DomainAddressSelective_Read_Formatter& payload = request.getDataFormatter();
     payload.setType(getValue<unsigned char>(keys::Type_In));
-    payload.setStartDomainAddress(knx::SixByteArray(getReference<std::vector<unsigned char>>(keys::StartDomainAddress_In)));
+    payload.setStartDomainAddress(
+        knx::SixByteArray(getReference<std::vector<unsigned char>>(keys::StartDomainAddress_In)));
     payload.setEndDomainAddress(knx::SixByteArray(getReference<std::vector<unsigned char>>(keys::EndDomainAddress_In)));
 
     detail::DomainAddressAnswers answers;
@@ -100,16 +102,16 @@ DomainAddressSelectiveRead_Out::DomainAddressSelectiveRead_Out(DomainAddressSele
 {
 }
 
-DomainAddressSelectiveRead_Out::~DomainAddressSelectiveRead_Out() {}
+DomainAddressSelectiveRead_Out::~DomainAddressSelectiveRead_Out() { }
 
-const std::vector<std::vector<unsigned char> >& DomainAddressSelectiveRead_Out::getSerialNumbers() const
+const std::vector<std::vector<unsigned char>>& DomainAddressSelectiveRead_Out::getSerialNumbers() const
 {
-    return service_.getReference<std::vector<std::vector<unsigned char> >>(keys::SerialNumbers_Out);
+    return service_.getReference<std::vector<std::vector<unsigned char>>>(keys::SerialNumbers_Out);
 }
 
-const std::vector<std::vector<unsigned char> >& DomainAddressSelectiveRead_Out::getDomainAddresses() const
+const std::vector<std::vector<unsigned char>>& DomainAddressSelectiveRead_Out::getDomainAddresses() const
 {
-    return service_.getReference<std::vector<std::vector<unsigned char> >>(keys::DomainAddresses_Out);
+    return service_.getReference<std::vector<std::vector<unsigned char>>>(keys::DomainAddresses_Out);
 }
 
 const std::vector<unsigned short>& DomainAddressSelectiveRead_Out::getIndividualAddresses() const

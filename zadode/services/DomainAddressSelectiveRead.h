@@ -16,10 +16,14 @@ public:
     DomainAddressSelectiveRead();
     explicit DomainAddressSelectiveRead(std::shared_ptr<ServicePort> servicePort);
     DomainAddressSelectiveRead(const Service& other);
-    DomainAddressSelectiveRead(const DomainAddressSelectiveRead& other) : DomainAddressSelectiveRead(static_cast<const Service&>(other)) {}
+    DomainAddressSelectiveRead(const DomainAddressSelectiveRead& other)
+        : DomainAddressSelectiveRead(static_cast<const Service&>(other))
+    {
+    }
     virtual ~DomainAddressSelectiveRead();
 
-    bool run(unsigned char type, const std::vector<unsigned char>& startDomainAddress, const std::vector<unsigned char>& endDomainAddress, unsigned int waitTime);
+    bool run(unsigned char type, const std::vector<unsigned char>& startDomainAddress,
+        const std::vector<unsigned char>& endDomainAddress, unsigned int waitTime);
 
 protected:
     virtual void validateInputsImpl() override;
@@ -35,8 +39,8 @@ public:
     explicit DomainAddressSelectiveRead_Out(DomainAddressSelectiveRead& service);
     ~DomainAddressSelectiveRead_Out();
 
-    const std::vector<std::vector<unsigned char> >& getSerialNumbers() const;
-    const std::vector<std::vector<unsigned char> >& getDomainAddresses() const;
+    const std::vector<std::vector<unsigned char>>& getSerialNumbers() const;
+    const std::vector<std::vector<unsigned char>>& getDomainAddresses() const;
     const std::vector<unsigned short>& getIndividualAddresses() const;
 
 private:

@@ -15,7 +15,8 @@ const std::string DomainAddressSerialNumberRead::ServiceTypeLabel = "DomainAddre
 namespace {
 
 typedef RequestTelegram<knx::apci::DomainAddressSerialNumber_Read, knx::SerialNumber_Formatter> Request;
-typedef ResponseTelegram<knx::apci::DomainAddressSerialNumber_Response, knx::DomainAddressSerialNumber_Formatter> Response;
+typedef ResponseTelegram<knx::apci::DomainAddressSerialNumber_Response, knx::DomainAddressSerialNumber_Formatter>
+    Response;
 
 } // namespace
 
@@ -36,7 +37,7 @@ DomainAddressSerialNumberRead::DomainAddressSerialNumberRead(const Service& othe
     setProperties();
 }
 
-DomainAddressSerialNumberRead::~DomainAddressSerialNumberRead() {}
+DomainAddressSerialNumberRead::~DomainAddressSerialNumberRead() { }
 
 void DomainAddressSerialNumberRead::setProperties()
 {
@@ -84,7 +85,7 @@ DomainAddressSerialNumberRead_Out::DomainAddressSerialNumberRead_Out(DomainAddre
 {
 }
 
-DomainAddressSerialNumberRead_Out::~DomainAddressSerialNumberRead_Out() {}
+DomainAddressSerialNumberRead_Out::~DomainAddressSerialNumberRead_Out() { }
 
 const std::vector<unsigned char>& DomainAddressSerialNumberRead_Out::getSerialNumber() const
 {

@@ -16,7 +16,10 @@ public:
     DomainAddressSerialNumberRead();
     explicit DomainAddressSerialNumberRead(std::shared_ptr<ServicePort> servicePort);
     DomainAddressSerialNumberRead(const Service& other);
-    DomainAddressSerialNumberRead(const DomainAddressSerialNumberRead& other) : DomainAddressSerialNumberRead(static_cast<const Service&>(other)) {}
+    DomainAddressSerialNumberRead(const DomainAddressSerialNumberRead& other)
+        : DomainAddressSerialNumberRead(static_cast<const Service&>(other))
+    {
+    }
     virtual ~DomainAddressSerialNumberRead();
 
     bool run(const std::vector<unsigned char>& serialNumber);

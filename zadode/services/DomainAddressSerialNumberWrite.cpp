@@ -39,7 +39,7 @@ DomainAddressSerialNumberWrite::DomainAddressSerialNumberWrite(const Service& ot
     setProperties();
 }
 
-DomainAddressSerialNumberWrite::~DomainAddressSerialNumberWrite() {}
+DomainAddressSerialNumberWrite::~DomainAddressSerialNumberWrite() { }
 
 void DomainAddressSerialNumberWrite::setProperties()
 {
@@ -49,7 +49,8 @@ void DomainAddressSerialNumberWrite::setProperties()
     setProperty(keys::ValidateWriting_In, true);
 }
 
-bool DomainAddressSerialNumberWrite::run(const std::vector<unsigned char>& serialNumber, const std::vector<unsigned char>& domainAddress, bool validateWriting)
+bool DomainAddressSerialNumberWrite::run(const std::vector<unsigned char>& serialNumber,
+    const std::vector<unsigned char>& domainAddress, bool validateWriting)
 {
     setProperty(keys::SerialNumber_In, serialNumber);
     setProperty(keys::DomainAddress_In, domainAddress);

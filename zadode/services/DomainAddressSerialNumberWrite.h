@@ -15,10 +15,14 @@ public:
     DomainAddressSerialNumberWrite();
     explicit DomainAddressSerialNumberWrite(std::shared_ptr<ServicePort> servicePort);
     DomainAddressSerialNumberWrite(const Service& other);
-    DomainAddressSerialNumberWrite(const DomainAddressSerialNumberWrite& other) : DomainAddressSerialNumberWrite(static_cast<const Service&>(other)) {}
+    DomainAddressSerialNumberWrite(const DomainAddressSerialNumberWrite& other)
+        : DomainAddressSerialNumberWrite(static_cast<const Service&>(other))
+    {
+    }
     virtual ~DomainAddressSerialNumberWrite();
 
-    bool run(const std::vector<unsigned char>& serialNumber, const std::vector<unsigned char>& domainAddress, bool validateWriting);
+    bool run(const std::vector<unsigned char>& serialNumber, const std::vector<unsigned char>& domainAddress,
+        bool validateWriting);
 
 protected:
     virtual void validateInputsImpl() override;

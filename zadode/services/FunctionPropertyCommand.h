@@ -16,10 +16,14 @@ public:
     FunctionPropertyCommand();
     explicit FunctionPropertyCommand(std::shared_ptr<ServicePort> servicePort);
     FunctionPropertyCommand(const Service& other);
-    FunctionPropertyCommand(const FunctionPropertyCommand& other) : FunctionPropertyCommand(static_cast<const Service&>(other)) {}
+    FunctionPropertyCommand(const FunctionPropertyCommand& other)
+        : FunctionPropertyCommand(static_cast<const Service&>(other))
+    {
+    }
     virtual ~FunctionPropertyCommand();
 
-    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, const std::vector<unsigned char>& data);
+    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
+        const std::vector<unsigned char>& data);
 
 protected:
     virtual void validateInputsImpl() override;

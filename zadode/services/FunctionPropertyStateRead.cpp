@@ -1,25 +1,12 @@
 #include "zadode/services/FunctionPropertyStateRead.h"
 
-#include "zadode/knx/Apci.h"
-#include "zadode/knx/FunctionPropertyFormatters.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicesException.h"
-#include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/FunctionPropertyExchange.h"
 
 namespace zadode {
 namespace services {
 
 const std::string FunctionPropertyStateRead::ServiceTypeLabel = "FunctionPropertyStateRead";
-
-namespace {
-
-typedef RequestTelegram<knx::apci::FunctionPropertyState_Read, knx::FunctionProperty_Command_Formatter> Request;
-typedef ResponseTelegram<knx::apci::FunctionPropertyState_Response, knx::FunctionProperty_StateResponse_Formatter> Response;
-
-const std::size_t MaxDataSize = 12;
-
-} // namespace
 
 FunctionPropertyStateRead::FunctionPropertyStateRead()
 {
@@ -38,7 +25,7 @@ FunctionPropertyStateRead::FunctionPropertyStateRead(const Service& other)
     setProperties();
 }
 
-FunctionPropertyStateRead::~FunctionPropertyStateRead() {}
+FunctionPropertyStateRead::~FunctionPropertyStateRead() { }
 
 void FunctionPropertyStateRead::setProperties()
 {
@@ -52,7 +39,8 @@ void FunctionPropertyStateRead::setProperties()
     setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
-bool FunctionPropertyStateRead::run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, const std::vector<unsigned char>& data)
+bool FunctionPropertyStateRead::run(unsigned short individualAddress, unsigned char objectIndex,
+    unsigned char propertyId, const std::vector<unsigned char>& data)
 {
     setProperty(DeviceService::IndividualAddress_In, individualAddress);
     setProperty(keys::ObjectIndex_In, objectIndex);
@@ -63,36 +51,12 @@ bool FunctionPropertyStateRead::run(unsigned short individualAddress, unsigned c
 
 void FunctionPropertyStateRead::validateInputsImpl()
 {
-    DeviceService::validateInputsImpl();
-    if (getValue<unsigned char>(keys::PropertyId_In) == 0)
-        throw InvalidInputParameterException(keys::PropertyId_In);
-    const std::size_t size = getReference<std::vector<unsigned char>>(keys::Data_In).size();
-    if (size == 0 || size > MaxDataSize)
-        throw InvalidInputParameterException(keys::Data_In);
+    detail::validateFunctionPropertyInputs(*this);
 }
 
 bool FunctionPropertyStateRead::runImpl()
 {
-    Request request;
-    setTelegramInputs(request);
-    knx::FunctionProperty_Command_Formatter& payload = request.getDataFormatter();
-    payload.setObjectIndex(getValue<unsigned char>(keys::ObjectIndex_In));
-    payload.setPropertyId(getValue<unsigned char>(keys::PropertyId_In));
-    payload.setData(getReference<std::vector<unsigned char>>(keys::Data_In));
-
-    Response response;
-    RequestResponse::run(*this, request, response);
-    const knx::FunctionProperty_StateResponse_Formatter& answer = response.getDataFormatter();
-    setProperty(keys::ObjectIndex_Out, answer.getObjectIndex());
-    setProperty(keys::PropertyId_Out, answer.getPropertyId());
-    setProperty(keys::ReturnCode_Out, answer.getReturnCode());
-    setProperty(keys::Data_Out, answer.getData());
-    // The property id is not compared; a return code other than 0 is the
-    // device's answer, not a failure.
-    if (answer.getObjectIndex() != payload.getObjectIndex())
-        throw DeviceErrorException("ObjectIndex mismatch");
-    if (!answer.hasReturnCode())
-        throw NegativeResponseException();
+    detail::exchangeFunctionProperty(*this, false);
     return true;
 }
 
@@ -101,7 +65,7 @@ FunctionPropertyStateRead_Out::FunctionPropertyStateRead_Out(FunctionPropertySta
 {
 }
 
-FunctionPropertyStateRead_Out::~FunctionPropertyStateRead_Out() {}
+FunctionPropertyStateRead_Out::~FunctionPropertyStateRead_Out() { }
 
 unsigned char FunctionPropertyStateRead_Out::getObjectIndex() const
 {

@@ -15,10 +15,14 @@ public:
     FunctionPropertyStateRead();
     explicit FunctionPropertyStateRead(std::shared_ptr<ServicePort> servicePort);
     FunctionPropertyStateRead(const Service& other);
-    FunctionPropertyStateRead(const FunctionPropertyStateRead& other) : FunctionPropertyStateRead(static_cast<const Service&>(other)) {}
+    FunctionPropertyStateRead(const FunctionPropertyStateRead& other)
+        : FunctionPropertyStateRead(static_cast<const Service&>(other))
+    {
+    }
     virtual ~FunctionPropertyStateRead();
 
-    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, const std::vector<unsigned char>& data);
+    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
+        const std::vector<unsigned char>& data);
 
 protected:
     virtual void validateInputsImpl() override;

@@ -40,7 +40,7 @@ GroupValueWrite::GroupValueWrite(const Service& other)
     setProperties();
 }
 
-GroupValueWrite::~GroupValueWrite() {}
+GroupValueWrite::~GroupValueWrite() { }
 
 void GroupValueWrite::setProperties()
 {
@@ -51,7 +51,8 @@ void GroupValueWrite::setProperties()
     setProperty(keys::SystemBroadcast_In, false);
 }
 
-bool GroupValueWrite::run(unsigned short groupAddress, const std::vector<unsigned char>& data, int sizeInBits, bool systemBroadcast)
+bool GroupValueWrite::run(
+    unsigned short groupAddress, const std::vector<unsigned char>& data, int sizeInBits, bool systemBroadcast)
 {
     setProperty(keys::GroupAddress_In, groupAddress);
     setProperty(keys::Data_In, data);

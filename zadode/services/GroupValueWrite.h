@@ -18,7 +18,10 @@ public:
     GroupValueWrite();
     explicit GroupValueWrite(std::shared_ptr<ServicePort> servicePort);
     GroupValueWrite(const Service& other);
-    GroupValueWrite(const GroupValueWrite& other) : GroupValueWrite(static_cast<const Service&>(other)) {}
+    GroupValueWrite(const GroupValueWrite& other)
+        : GroupValueWrite(static_cast<const Service&>(other))
+    {
+    }
     virtual ~GroupValueWrite();
 
     // Group address type; systemBroadcast clears the broadcast flag.

@@ -40,7 +40,7 @@ IndividualAddressProgModeRead::IndividualAddressProgModeRead(const Service& othe
     setProperties();
 }
 
-IndividualAddressProgModeRead::~IndividualAddressProgModeRead() {}
+IndividualAddressProgModeRead::~IndividualAddressProgModeRead() { }
 
 void IndividualAddressProgModeRead::setProperties()
 {
@@ -68,14 +68,15 @@ bool IndividualAddressProgModeRead::runImpl()
 
     Poco::FastMutex mutex;
     std::vector<unsigned short> addresses;
-    detail::collect(*this, request, getValue<unsigned int>(keys::WaitTime_In), [&](const std::vector<unsigned char>& cemi) {
-        Response answer;
-        answer.read(cemi);
-        if (!answer.isValid())
-            return;
-        Poco::FastMutex::ScopedLock lock(mutex);
-        addresses.push_back(answer.getSrcAddress());
-    });
+    detail::collect(
+        *this, request, getValue<unsigned int>(keys::WaitTime_In), [&](const std::vector<unsigned char>& cemi) {
+            Response answer;
+            answer.read(cemi);
+            if (!answer.isValid())
+                return;
+            Poco::FastMutex::ScopedLock lock(mutex);
+            addresses.push_back(answer.getSrcAddress());
+        });
     // The collection has ended: no handler call is running any more.
     setProperty(keys::IndividualAddresses_Out, addresses);
     return true;
@@ -86,7 +87,7 @@ IndividualAddressProgModeRead_Out::IndividualAddressProgModeRead_Out(IndividualA
 {
 }
 
-IndividualAddressProgModeRead_Out::~IndividualAddressProgModeRead_Out() {}
+IndividualAddressProgModeRead_Out::~IndividualAddressProgModeRead_Out() { }
 
 const std::vector<unsigned short>& IndividualAddressProgModeRead_Out::getIndividualAddresses() const
 {

@@ -16,7 +16,10 @@ public:
     IndividualAddressProgModeRead();
     explicit IndividualAddressProgModeRead(std::shared_ptr<ServicePort> servicePort);
     IndividualAddressProgModeRead(const Service& other);
-    IndividualAddressProgModeRead(const IndividualAddressProgModeRead& other) : IndividualAddressProgModeRead(static_cast<const Service&>(other)) {}
+    IndividualAddressProgModeRead(const IndividualAddressProgModeRead& other)
+        : IndividualAddressProgModeRead(static_cast<const Service&>(other))
+    {
+    }
     virtual ~IndividualAddressProgModeRead();
 
     bool run(unsigned int waitTime);

@@ -43,7 +43,7 @@ IndividualAddressProgModeWrite::IndividualAddressProgModeWrite(const Service& ot
     setProperties();
 }
 
-IndividualAddressProgModeWrite::~IndividualAddressProgModeWrite() {}
+IndividualAddressProgModeWrite::~IndividualAddressProgModeWrite() { }
 
 void IndividualAddressProgModeWrite::setProperties()
 {
@@ -54,7 +54,8 @@ void IndividualAddressProgModeWrite::setProperties()
     setProperty(keys::WaitTime_In, DefaultWaitTime);
 }
 
-bool IndividualAddressProgModeWrite::run(unsigned short newIndividualAddress, bool checkOnlyOneDeviceInProgMode, bool validateWriting, unsigned int waitTime)
+bool IndividualAddressProgModeWrite::run(
+    unsigned short newIndividualAddress, bool checkOnlyOneDeviceInProgMode, bool validateWriting, unsigned int waitTime)
 {
     setProperty(keys::NewIndividualAddress_In, newIndividualAddress);
     setProperty(keys::CheckOnlyOneDeviceInProgMode_In, checkOnlyOneDeviceInProgMode);
@@ -96,7 +97,8 @@ bool IndividualAddressProgModeWrite::runImpl()
     if (getValue<bool>(keys::ValidateWriting_In)) {
         IndividualAddressProgModeRead validate(*this);
         validate.run(waitTime);
-        const std::vector<unsigned short>& addresses = IndividualAddressProgModeRead_Out(validate).getIndividualAddresses();
+        const std::vector<unsigned short>& addresses
+            = IndividualAddressProgModeRead_Out(validate).getIndividualAddresses();
         if (std::find(addresses.begin(), addresses.end(), newAddress) == addresses.end())
             throw WriteIndAddrFailedException();
     }

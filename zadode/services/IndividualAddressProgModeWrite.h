@@ -14,10 +14,14 @@ public:
     IndividualAddressProgModeWrite();
     explicit IndividualAddressProgModeWrite(std::shared_ptr<ServicePort> servicePort);
     IndividualAddressProgModeWrite(const Service& other);
-    IndividualAddressProgModeWrite(const IndividualAddressProgModeWrite& other) : IndividualAddressProgModeWrite(static_cast<const Service&>(other)) {}
+    IndividualAddressProgModeWrite(const IndividualAddressProgModeWrite& other)
+        : IndividualAddressProgModeWrite(static_cast<const Service&>(other))
+    {
+    }
     virtual ~IndividualAddressProgModeWrite();
 
-    bool run(unsigned short newIndividualAddress, bool checkOnlyOneDeviceInProgMode, bool validateWriting, unsigned int waitTime);
+    bool run(unsigned short newIndividualAddress, bool checkOnlyOneDeviceInProgMode, bool validateWriting,
+        unsigned int waitTime);
 
 protected:
     virtual void validateInputsImpl() override;

@@ -16,7 +16,7 @@ namespace {
 
 typedef RequestTelegram<knx::apci::IndividualAddressSerialNumber_Read, knx::SerialNumber_Formatter> Request;
 typedef ResponseTelegram<knx::apci::IndividualAddressSerialNumber_Response,
-                         knx::IndividualAddressSerialNumber_Response_Formatter>
+    knx::IndividualAddressSerialNumber_Response_Formatter>
     Response;
 
 } // namespace
@@ -38,7 +38,7 @@ IndividualAddressSerialNumberRead::IndividualAddressSerialNumberRead(const Servi
     setProperties();
 }
 
-IndividualAddressSerialNumberRead::~IndividualAddressSerialNumberRead() {}
+IndividualAddressSerialNumberRead::~IndividualAddressSerialNumberRead() { }
 
 void IndividualAddressSerialNumberRead::setProperties()
 {
@@ -81,7 +81,7 @@ IndividualAddressSerialNumberRead_Out::IndividualAddressSerialNumberRead_Out(Ind
 {
 }
 
-IndividualAddressSerialNumberRead_Out::~IndividualAddressSerialNumberRead_Out() {}
+IndividualAddressSerialNumberRead_Out::~IndividualAddressSerialNumberRead_Out() { }
 
 unsigned short IndividualAddressSerialNumberRead_Out::getIndividualAddress() const
 {

@@ -16,7 +16,10 @@ public:
     IndividualAddressSerialNumberRead();
     explicit IndividualAddressSerialNumberRead(std::shared_ptr<ServicePort> servicePort);
     IndividualAddressSerialNumberRead(const Service& other);
-    IndividualAddressSerialNumberRead(const IndividualAddressSerialNumberRead& other) : IndividualAddressSerialNumberRead(static_cast<const Service&>(other)) {}
+    IndividualAddressSerialNumberRead(const IndividualAddressSerialNumberRead& other)
+        : IndividualAddressSerialNumberRead(static_cast<const Service&>(other))
+    {
+    }
     virtual ~IndividualAddressSerialNumberRead();
 
     bool run(const std::vector<unsigned char>& serialNumber);

@@ -15,7 +15,8 @@ const std::string IndividualAddressSerialNumberWrite::ServiceTypeLabel = "Indivi
 
 namespace {
 
-typedef RequestTelegram<knx::apci::IndividualAddressSerialNumber_Write, knx::IndividualAddressSerialNumber_Write_Formatter>
+typedef RequestTelegram<knx::apci::IndividualAddressSerialNumber_Write,
+    knx::IndividualAddressSerialNumber_Write_Formatter>
     Request;
 
 // Time the device is given to take over its new address.
@@ -40,7 +41,7 @@ IndividualAddressSerialNumberWrite::IndividualAddressSerialNumberWrite(const Ser
     setProperties();
 }
 
-IndividualAddressSerialNumberWrite::~IndividualAddressSerialNumberWrite() {}
+IndividualAddressSerialNumberWrite::~IndividualAddressSerialNumberWrite() { }
 
 void IndividualAddressSerialNumberWrite::setProperties()
 {
@@ -50,7 +51,8 @@ void IndividualAddressSerialNumberWrite::setProperties()
     setProperty(keys::ValidateWriting_In, true);
 }
 
-bool IndividualAddressSerialNumberWrite::run(const std::vector<unsigned char>& serialNumber, unsigned short newIndividualAddress, bool validateWriting)
+bool IndividualAddressSerialNumberWrite::run(
+    const std::vector<unsigned char>& serialNumber, unsigned short newIndividualAddress, bool validateWriting)
 {
     setProperty(keys::SerialNumber_In, serialNumber);
     setProperty(keys::NewIndividualAddress_In, newIndividualAddress);

@@ -16,7 +16,10 @@ public:
     IndividualAddressSerialNumberWrite();
     explicit IndividualAddressSerialNumberWrite(std::shared_ptr<ServicePort> servicePort);
     IndividualAddressSerialNumberWrite(const Service& other);
-    IndividualAddressSerialNumberWrite(const IndividualAddressSerialNumberWrite& other) : IndividualAddressSerialNumberWrite(static_cast<const Service&>(other)) {}
+    IndividualAddressSerialNumberWrite(const IndividualAddressSerialNumberWrite& other)
+        : IndividualAddressSerialNumberWrite(static_cast<const Service&>(other))
+    {
+    }
     virtual ~IndividualAddressSerialNumberWrite();
 
     bool run(const std::vector<unsigned char>& serialNumber, unsigned short newIndividualAddress, bool validateWriting);

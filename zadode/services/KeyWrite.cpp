@@ -36,7 +36,7 @@ KeyWrite::KeyWrite(const Service& other)
     setProperties();
 }
 
-KeyWrite::~KeyWrite() {}
+KeyWrite::~KeyWrite() { }
 
 void KeyWrite::setProperties()
 {
@@ -73,7 +73,7 @@ KeyWrite_Out::KeyWrite_Out(KeyWrite& service)
 {
 }
 
-KeyWrite_Out::~KeyWrite_Out() {}
+KeyWrite_Out::~KeyWrite_Out() { }
 
 unsigned char KeyWrite_Out::getLevel() const
 {

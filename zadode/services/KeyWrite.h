@@ -13,7 +13,10 @@ public:
     KeyWrite();
     explicit KeyWrite(std::shared_ptr<ServicePort> servicePort);
     KeyWrite(const Service& other);
-    KeyWrite(const KeyWrite& other) : KeyWrite(static_cast<const Service&>(other)) {}
+    KeyWrite(const KeyWrite& other)
+        : KeyWrite(static_cast<const Service&>(other))
+    {
+    }
     virtual ~KeyWrite();
 
     bool run(unsigned short individualAddress, unsigned char level, unsigned int key);

@@ -1,25 +1,12 @@
 #include "zadode/services/NetworkParameterReadDevice.h"
 
-#include "zadode/knx/Apci.h"
-#include "zadode/knx/NetworkParameter_Read_Formatter.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicePort.h"
-#include "zadode/services/ServicesException.h"
-#include "zadode/services/Telegrams.h"
-#include "zadode/services/detail/NetworkParameterChecks.h"
+#include "zadode/services/detail/NetworkParameterExchange.h"
 
 namespace zadode {
 namespace services {
 
 const std::string NetworkParameterReadDevice::ServiceTypeLabel = "NetworkParameterReadDevice";
-
-namespace {
-
-typedef RequestTelegram<knx::apci::NetworkParameter_Read, knx::NetworkParameter_Read_Formatter> ReadRequest;
-typedef ResponseTelegram<knx::apci::NetworkParameter_Response, knx::NetworkParameter_Read_Formatter> Response;
-
-} // namespace
 
 NetworkParameterReadDevice::NetworkParameterReadDevice()
 {
@@ -38,7 +25,7 @@ NetworkParameterReadDevice::NetworkParameterReadDevice(const Service& other)
     setProperties();
 }
 
-NetworkParameterReadDevice::~NetworkParameterReadDevice() {}
+NetworkParameterReadDevice::~NetworkParameterReadDevice() { }
 
 void NetworkParameterReadDevice::setProperties()
 {
@@ -51,7 +38,8 @@ void NetworkParameterReadDevice::setProperties()
     setProperty(keys::TestInfoAndResult_Out, std::vector<unsigned char>());
 }
 
-bool NetworkParameterReadDevice::run(unsigned short individualAddress, unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& testInfo)
+bool NetworkParameterReadDevice::run(unsigned short individualAddress, unsigned short objectType,
+    unsigned char propertyId, const std::vector<unsigned char>& testInfo)
 {
     setProperty(DeviceService::IndividualAddress_In, individualAddress);
     setProperty(keys::ObjectType_In, objectType);
@@ -68,20 +56,10 @@ void NetworkParameterReadDevice::validateInputsImpl()
 
 bool NetworkParameterReadDevice::runImpl()
 {
-    ReadRequest request;
-    setTelegramInputs(request);
-    knx::NetworkParameter_Read_Formatter& payload = request.getDataFormatter();
-    payload.setObjectType(getValue<unsigned short>(keys::ObjectType_In));
-    payload.setPropertyId(getValue<unsigned char>(keys::PropertyId_In));
-    payload.setTestInfo(getReference<std::vector<unsigned char>>(keys::TestInfo_In));
-
-    Response response;
-    RequestResponse::run(*this, request, response);
-    const knx::NetworkParameter_Read_Formatter& answer = response.getDataFormatter();
-    detail::checkNetworkParameterAnswer(payload.getObjectType(), payload.getPropertyId(), answer);
-    setProperty(keys::ObjectType_Out, answer.getObjectType());
-    setProperty(keys::PropertyId_Out, answer.getPropertyId());
-    setProperty(keys::TestInfoAndResult_Out, answer.getTestInfo());
+    const detail::NetworkParameterAnswer answer = detail::exchangeNetworkParameter(*this, false, keys::TestInfo_In);
+    setProperty(keys::ObjectType_Out, answer.objectType);
+    setProperty(keys::PropertyId_Out, answer.propertyId);
+    setProperty(keys::TestInfoAndResult_Out, answer.result);
     return true;
 }
 
@@ -90,7 +68,7 @@ NetworkParameterReadDevice_Out::NetworkParameterReadDevice_Out(NetworkParameterR
 {
 }
 
-NetworkParameterReadDevice_Out::~NetworkParameterReadDevice_Out() {}
+NetworkParameterReadDevice_Out::~NetworkParameterReadDevice_Out() { }
 
 unsigned short NetworkParameterReadDevice_Out::getObjectType() const
 {

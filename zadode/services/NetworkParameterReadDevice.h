@@ -15,10 +15,14 @@ public:
     NetworkParameterReadDevice();
     explicit NetworkParameterReadDevice(std::shared_ptr<ServicePort> servicePort);
     NetworkParameterReadDevice(const Service& other);
-    NetworkParameterReadDevice(const NetworkParameterReadDevice& other) : NetworkParameterReadDevice(static_cast<const Service&>(other)) {}
+    NetworkParameterReadDevice(const NetworkParameterReadDevice& other)
+        : NetworkParameterReadDevice(static_cast<const Service&>(other))
+    {
+    }
     virtual ~NetworkParameterReadDevice();
 
-    bool run(unsigned short individualAddress, unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& testInfo);
+    bool run(unsigned short individualAddress, unsigned short objectType, unsigned char propertyId,
+        const std::vector<unsigned char>& testInfo);
 
 protected:
     virtual void validateInputsImpl() override;

@@ -1,14 +1,10 @@
 #include "zadode/services/NetworkParameterReadSystemBroadcast.h"
 
-#include "zadode/knx/Apci.h"
-#include "zadode/knx/NetworkParameter_Read_Formatter.h"
-#include "zadode/knx/cemi/RfAdditionalInfo.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
-#include "zadode/services/Telegrams.h"
-#include "zadode/services/detail/NetworkParameterChecks.h"
+#include "zadode/services/detail/NetworkParameterExchange.h"
+
+#include <algorithm>
 
 namespace zadode {
 namespace services {
@@ -16,9 +12,6 @@ namespace services {
 const std::string NetworkParameterReadSystemBroadcast::ServiceTypeLabel = "NetworkParameterReadSystemBroadcast";
 
 namespace {
-
-typedef RequestTelegram<knx::apci::NetworkParameter_Read, knx::NetworkParameter_Read_Formatter> ReadRequest;
-typedef ResponseTelegram<knx::apci::NetworkParameter_Response, knx::NetworkParameter_Read_Formatter> Response;
 
 // Object type and property whose answers must begin with the sender's serial number.
 const unsigned short SerialNumberObjectType = 50001;
@@ -43,7 +36,7 @@ NetworkParameterReadSystemBroadcast::NetworkParameterReadSystemBroadcast(const S
     setProperties();
 }
 
-NetworkParameterReadSystemBroadcast::~NetworkParameterReadSystemBroadcast() {}
+NetworkParameterReadSystemBroadcast::~NetworkParameterReadSystemBroadcast() { }
 
 void NetworkParameterReadSystemBroadcast::setProperties()
 {
@@ -56,7 +49,8 @@ void NetworkParameterReadSystemBroadcast::setProperties()
     setProperty(keys::TestInfoAndResult_Out, std::vector<unsigned char>());
 }
 
-bool NetworkParameterReadSystemBroadcast::run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& testInfo)
+bool NetworkParameterReadSystemBroadcast::run(
+    unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& testInfo)
 {
     setProperty(keys::ObjectType_In, objectType);
     setProperty(keys::PropertyId_In, propertyId);
@@ -72,38 +66,29 @@ void NetworkParameterReadSystemBroadcast::validateInputsImpl()
 
 bool NetworkParameterReadSystemBroadcast::runImpl()
 {
-    ReadRequest request;
-    setTelegramInputs(request);
-    knx::NetworkParameter_Read_Formatter& payload = request.getDataFormatter();
-    payload.setObjectType(getValue<unsigned short>(keys::ObjectType_In));
-    payload.setPropertyId(getValue<unsigned char>(keys::PropertyId_In));
-    payload.setTestInfo(getReference<std::vector<unsigned char>>(keys::TestInfo_In));
-
-    Response response;
-    RequestResponse::run(*this, request, response);
-    const knx::NetworkParameter_Read_Formatter& answer = response.getDataFormatter();
-    detail::checkNetworkParameterAnswer(payload.getObjectType(), payload.getPropertyId(), answer);
-    if (payload.getObjectType() == SerialNumberObjectType && payload.getPropertyId() == SerialNumberPropertyId) {
+    const detail::NetworkParameterAnswer answer = detail::exchangeNetworkParameter(*this, false, keys::TestInfo_In);
+    if (getValue<unsigned short>(keys::ObjectType_In) == SerialNumberObjectType
+        && getValue<unsigned char>(keys::PropertyId_In) == SerialNumberPropertyId) {
         // These answers start with the sender's serial number, which the RF
         // information of a system broadcast carries as well.
-        std::vector<unsigned char> sender;
-        knx::cemi::extractRfAddress(response, sender);
-        const std::vector<unsigned char>& result = answer.getTestInfo();
-        if (sender.empty() || result.size() < sender.size() || !std::equal(sender.begin(), sender.end(), result.begin()))
+        const std::vector<unsigned char>& sender = answer.senderSerial;
+        if (sender.empty() || answer.result.size() < sender.size()
+            || !std::equal(sender.begin(), sender.end(), answer.result.begin()))
             throw DeviceErrorException("SerialNumber mismatch");
     }
-    setProperty(keys::ObjectType_Out, answer.getObjectType());
-    setProperty(keys::PropertyId_Out, answer.getPropertyId());
-    setProperty(keys::TestInfoAndResult_Out, answer.getTestInfo());
+    setProperty(keys::ObjectType_Out, answer.objectType);
+    setProperty(keys::PropertyId_Out, answer.propertyId);
+    setProperty(keys::TestInfoAndResult_Out, answer.result);
     return true;
 }
 
-NetworkParameterReadSystemBroadcast_Out::NetworkParameterReadSystemBroadcast_Out(NetworkParameterReadSystemBroadcast& service)
+NetworkParameterReadSystemBroadcast_Out::NetworkParameterReadSystemBroadcast_Out(
+    NetworkParameterReadSystemBroadcast& service)
     : service_(service)
 {
 }
 
-NetworkParameterReadSystemBroadcast_Out::~NetworkParameterReadSystemBroadcast_Out() {}
+NetworkParameterReadSystemBroadcast_Out::~NetworkParameterReadSystemBroadcast_Out() { }
 
 unsigned short NetworkParameterReadSystemBroadcast_Out::getObjectType() const
 {

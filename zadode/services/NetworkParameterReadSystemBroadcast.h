@@ -15,7 +15,10 @@ public:
     NetworkParameterReadSystemBroadcast();
     explicit NetworkParameterReadSystemBroadcast(std::shared_ptr<ServicePort> servicePort);
     NetworkParameterReadSystemBroadcast(const Service& other);
-    NetworkParameterReadSystemBroadcast(const NetworkParameterReadSystemBroadcast& other) : NetworkParameterReadSystemBroadcast(static_cast<const Service&>(other)) {}
+    NetworkParameterReadSystemBroadcast(const NetworkParameterReadSystemBroadcast& other)
+        : NetworkParameterReadSystemBroadcast(static_cast<const Service&>(other))
+    {
+    }
     virtual ~NetworkParameterReadSystemBroadcast();
 
     bool run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& testInfo);

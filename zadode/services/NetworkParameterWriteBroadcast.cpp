@@ -1,24 +1,12 @@
 #include "zadode/services/NetworkParameterWriteBroadcast.h"
 
-#include "zadode/knx/Apci.h"
-#include "zadode/knx/NetworkParameter_Read_Formatter.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicePort.h"
-#include "zadode/services/ServicesException.h"
-#include "zadode/services/Telegrams.h"
-#include "zadode/services/detail/NetworkParameterChecks.h"
+#include "zadode/services/detail/NetworkParameterExchange.h"
 
 namespace zadode {
 namespace services {
 
 const std::string NetworkParameterWriteBroadcast::ServiceTypeLabel = "NetworkParameterWriteBroadcast";
-
-namespace {
-
-typedef RequestTelegram<knx::apci::NetworkParameter_Write, knx::NetworkParameter_Read_Formatter> WriteRequest;
-
-} // namespace
 
 NetworkParameterWriteBroadcast::NetworkParameterWriteBroadcast()
 {
@@ -37,7 +25,7 @@ NetworkParameterWriteBroadcast::NetworkParameterWriteBroadcast(const Service& ot
     setProperties();
 }
 
-NetworkParameterWriteBroadcast::~NetworkParameterWriteBroadcast() {}
+NetworkParameterWriteBroadcast::~NetworkParameterWriteBroadcast() { }
 
 void NetworkParameterWriteBroadcast::setProperties()
 {
@@ -47,7 +35,8 @@ void NetworkParameterWriteBroadcast::setProperties()
     setProperty(keys::Value_In, std::vector<unsigned char>());
 }
 
-bool NetworkParameterWriteBroadcast::run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value)
+bool NetworkParameterWriteBroadcast::run(
+    unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value)
 {
     setProperty(keys::ObjectType_In, objectType);
     setProperty(keys::PropertyId_In, propertyId);
@@ -63,13 +52,7 @@ void NetworkParameterWriteBroadcast::validateInputsImpl()
 
 bool NetworkParameterWriteBroadcast::runImpl()
 {
-    WriteRequest request;
-    setTelegramInputs(request);
-    knx::NetworkParameter_Read_Formatter& payload = request.getDataFormatter();
-    payload.setObjectType(getValue<unsigned short>(keys::ObjectType_In));
-    payload.setPropertyId(getValue<unsigned char>(keys::PropertyId_In));
-    payload.setTestInfo(getReference<std::vector<unsigned char>>(keys::Value_In));
-    getServicePort().sendRequest(request, DefaultTimeout);
+    detail::sendNetworkParameterWrite(*this, keys::Value_In);
     return true;
 }
 

@@ -15,7 +15,10 @@ public:
     NetworkParameterWriteBroadcast();
     explicit NetworkParameterWriteBroadcast(std::shared_ptr<ServicePort> servicePort);
     NetworkParameterWriteBroadcast(const Service& other);
-    NetworkParameterWriteBroadcast(const NetworkParameterWriteBroadcast& other) : NetworkParameterWriteBroadcast(static_cast<const Service&>(other)) {}
+    NetworkParameterWriteBroadcast(const NetworkParameterWriteBroadcast& other)
+        : NetworkParameterWriteBroadcast(static_cast<const Service&>(other))
+    {
+    }
     virtual ~NetworkParameterWriteBroadcast();
 
     bool run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value);

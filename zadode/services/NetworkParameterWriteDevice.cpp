@@ -1,24 +1,12 @@
 #include "zadode/services/NetworkParameterWriteDevice.h"
 
-#include "zadode/knx/Apci.h"
-#include "zadode/knx/NetworkParameter_Read_Formatter.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicePort.h"
-#include "zadode/services/ServicesException.h"
-#include "zadode/services/Telegrams.h"
-#include "zadode/services/detail/NetworkParameterChecks.h"
+#include "zadode/services/detail/NetworkParameterExchange.h"
 
 namespace zadode {
 namespace services {
 
 const std::string NetworkParameterWriteDevice::ServiceTypeLabel = "NetworkParameterWriteDevice";
-
-namespace {
-
-typedef RequestTelegram<knx::apci::NetworkParameter_Write, knx::NetworkParameter_Read_Formatter> WriteRequest;
-
-} // namespace
 
 NetworkParameterWriteDevice::NetworkParameterWriteDevice()
 {
@@ -37,7 +25,7 @@ NetworkParameterWriteDevice::NetworkParameterWriteDevice(const Service& other)
     setProperties();
 }
 
-NetworkParameterWriteDevice::~NetworkParameterWriteDevice() {}
+NetworkParameterWriteDevice::~NetworkParameterWriteDevice() { }
 
 void NetworkParameterWriteDevice::setProperties()
 {
@@ -47,7 +35,8 @@ void NetworkParameterWriteDevice::setProperties()
     setProperty(keys::Value_In, std::vector<unsigned char>());
 }
 
-bool NetworkParameterWriteDevice::run(unsigned short individualAddress, unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value)
+bool NetworkParameterWriteDevice::run(unsigned short individualAddress, unsigned short objectType,
+    unsigned char propertyId, const std::vector<unsigned char>& value)
 {
     setProperty(DeviceService::IndividualAddress_In, individualAddress);
     setProperty(keys::ObjectType_In, objectType);
@@ -64,13 +53,7 @@ void NetworkParameterWriteDevice::validateInputsImpl()
 
 bool NetworkParameterWriteDevice::runImpl()
 {
-    WriteRequest request;
-    setTelegramInputs(request);
-    knx::NetworkParameter_Read_Formatter& payload = request.getDataFormatter();
-    payload.setObjectType(getValue<unsigned short>(keys::ObjectType_In));
-    payload.setPropertyId(getValue<unsigned char>(keys::PropertyId_In));
-    payload.setTestInfo(getReference<std::vector<unsigned char>>(keys::Value_In));
-    getServicePort().sendRequest(request, DefaultTimeout);
+    detail::sendNetworkParameterWrite(*this, keys::Value_In);
     return true;
 }
 

@@ -15,10 +15,14 @@ public:
     NetworkParameterWriteDevice();
     explicit NetworkParameterWriteDevice(std::shared_ptr<ServicePort> servicePort);
     NetworkParameterWriteDevice(const Service& other);
-    NetworkParameterWriteDevice(const NetworkParameterWriteDevice& other) : NetworkParameterWriteDevice(static_cast<const Service&>(other)) {}
+    NetworkParameterWriteDevice(const NetworkParameterWriteDevice& other)
+        : NetworkParameterWriteDevice(static_cast<const Service&>(other))
+    {
+    }
     virtual ~NetworkParameterWriteDevice();
 
-    bool run(unsigned short individualAddress, unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value);
+    bool run(unsigned short individualAddress, unsigned short objectType, unsigned char propertyId,
+        const std::vector<unsigned char>& value);
 
 protected:
     virtual void validateInputsImpl() override;

@@ -1,25 +1,12 @@
 #include "zadode/services/NetworkParameterWriteSystemBroadcast.h"
 
-#include "zadode/knx/Apci.h"
-#include "zadode/knx/NetworkParameter_Read_Formatter.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicePort.h"
-#include "zadode/services/ServicesException.h"
-#include "zadode/services/Telegrams.h"
-#include "zadode/services/detail/NetworkParameterChecks.h"
+#include "zadode/services/detail/NetworkParameterExchange.h"
 
 namespace zadode {
 namespace services {
 
 const std::string NetworkParameterWriteSystemBroadcast::ServiceTypeLabel = "NetworkParameterWriteSystemBroadcast";
-
-namespace {
-
-typedef RequestTelegram<knx::apci::NetworkParameter_Write, knx::NetworkParameter_Read_Formatter> WriteRequest;
-typedef ResponseTelegram<knx::apci::NetworkParameter_Response, knx::NetworkParameter_Read_Formatter> Response;
-
-} // namespace
 
 NetworkParameterWriteSystemBroadcast::NetworkParameterWriteSystemBroadcast()
 {
@@ -38,7 +25,7 @@ NetworkParameterWriteSystemBroadcast::NetworkParameterWriteSystemBroadcast(const
     setProperties();
 }
 
-NetworkParameterWriteSystemBroadcast::~NetworkParameterWriteSystemBroadcast() {}
+NetworkParameterWriteSystemBroadcast::~NetworkParameterWriteSystemBroadcast() { }
 
 void NetworkParameterWriteSystemBroadcast::setProperties()
 {
@@ -51,7 +38,8 @@ void NetworkParameterWriteSystemBroadcast::setProperties()
     setProperty(keys::Value_Out, std::vector<unsigned char>());
 }
 
-bool NetworkParameterWriteSystemBroadcast::run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value)
+bool NetworkParameterWriteSystemBroadcast::run(
+    unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value)
 {
     setProperty(keys::ObjectType_In, objectType);
     setProperty(keys::PropertyId_In, propertyId);
@@ -67,30 +55,21 @@ void NetworkParameterWriteSystemBroadcast::validateInputsImpl()
 
 bool NetworkParameterWriteSystemBroadcast::runImpl()
 {
-    WriteRequest request;
-    setTelegramInputs(request);
-    knx::NetworkParameter_Read_Formatter& payload = request.getDataFormatter();
-    payload.setObjectType(getValue<unsigned short>(keys::ObjectType_In));
-    payload.setPropertyId(getValue<unsigned char>(keys::PropertyId_In));
-    payload.setTestInfo(getReference<std::vector<unsigned char>>(keys::Value_In));
-
     // The standard leaves this write unanswered; the system's devices answer it.
-    Response response;
-    RequestResponse::run(*this, request, response);
-    const knx::NetworkParameter_Read_Formatter& answer = response.getDataFormatter();
-    detail::checkNetworkParameterAnswer(payload.getObjectType(), payload.getPropertyId(), answer);
-    setProperty(keys::ObjectType_Out, answer.getObjectType());
-    setProperty(keys::PropertyId_Out, answer.getPropertyId());
-    setProperty(keys::Value_Out, answer.getTestInfo());
+    const detail::NetworkParameterAnswer answer = detail::exchangeNetworkParameter(*this, true, keys::Value_In);
+    setProperty(keys::ObjectType_Out, answer.objectType);
+    setProperty(keys::PropertyId_Out, answer.propertyId);
+    setProperty(keys::Value_Out, answer.result);
     return true;
 }
 
-NetworkParameterWriteSystemBroadcast_Out::NetworkParameterWriteSystemBroadcast_Out(NetworkParameterWriteSystemBroadcast& service)
+NetworkParameterWriteSystemBroadcast_Out::NetworkParameterWriteSystemBroadcast_Out(
+    NetworkParameterWriteSystemBroadcast& service)
     : service_(service)
 {
 }
 
-NetworkParameterWriteSystemBroadcast_Out::~NetworkParameterWriteSystemBroadcast_Out() {}
+NetworkParameterWriteSystemBroadcast_Out::~NetworkParameterWriteSystemBroadcast_Out() { }
 
 unsigned short NetworkParameterWriteSystemBroadcast_Out::getObjectType() const
 {

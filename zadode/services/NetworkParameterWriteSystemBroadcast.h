@@ -15,7 +15,10 @@ public:
     NetworkParameterWriteSystemBroadcast();
     explicit NetworkParameterWriteSystemBroadcast(std::shared_ptr<ServicePort> servicePort);
     NetworkParameterWriteSystemBroadcast(const Service& other);
-    NetworkParameterWriteSystemBroadcast(const NetworkParameterWriteSystemBroadcast& other) : NetworkParameterWriteSystemBroadcast(static_cast<const Service&>(other)) {}
+    NetworkParameterWriteSystemBroadcast(const NetworkParameterWriteSystemBroadcast& other)
+        : NetworkParameterWriteSystemBroadcast(static_cast<const Service&>(other))
+    {
+    }
     virtual ~NetworkParameterWriteSystemBroadcast();
 
     bool run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value);

@@ -33,7 +33,7 @@ ObjectIndexRead::ObjectIndexRead(const Service& other)
     setProperties();
 }
 
-ObjectIndexRead::~ObjectIndexRead() {}
+ObjectIndexRead::~ObjectIndexRead() { }
 
 void ObjectIndexRead::setProperties()
 {
@@ -47,7 +47,8 @@ void ObjectIndexRead::setProperties()
     setProperty(keys::ObjectIndexes_Out, std::vector<unsigned char>());
 }
 
-bool ObjectIndexRead::run(unsigned short individualAddress, unsigned short objectType, unsigned char startInstance, unsigned char numberOfInstances)
+bool ObjectIndexRead::run(unsigned short individualAddress, unsigned short objectType, unsigned char startInstance,
+    unsigned char numberOfInstances)
 {
     setProperty(DeviceService::IndividualAddress_In, individualAddress);
     setProperty(keys::ObjectType_In, objectType);
@@ -58,8 +59,8 @@ bool ObjectIndexRead::run(unsigned short individualAddress, unsigned short objec
 
 bool ObjectIndexRead::runImpl()
 {
-    const std::vector<unsigned char> testInfo{getValue<unsigned char>(keys::StartInstance_In),
-                                              getValue<unsigned char>(keys::NumberOfInstances_In)};
+    const std::vector<unsigned char> testInfo{
+        getValue<unsigned char>(keys::StartInstance_In), getValue<unsigned char>(keys::NumberOfInstances_In)};
     NetworkParameterReadDevice read(*this);
     read.run(getIndividualAddress(), getValue<unsigned short>(keys::ObjectType_In), ObjectIndexPropertyId, testInfo);
 
@@ -79,7 +80,7 @@ ObjectIndexRead_Out::ObjectIndexRead_Out(ObjectIndexRead& service)
 {
 }
 
-ObjectIndexRead_Out::~ObjectIndexRead_Out() {}
+ObjectIndexRead_Out::~ObjectIndexRead_Out() { }
 
 unsigned short ObjectIndexRead_Out::getObjectType() const
 {

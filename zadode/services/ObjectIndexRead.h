@@ -16,10 +16,14 @@ public:
     ObjectIndexRead();
     explicit ObjectIndexRead(std::shared_ptr<ServicePort> servicePort);
     ObjectIndexRead(const Service& other);
-    ObjectIndexRead(const ObjectIndexRead& other) : ObjectIndexRead(static_cast<const Service&>(other)) {}
+    ObjectIndexRead(const ObjectIndexRead& other)
+        : ObjectIndexRead(static_cast<const Service&>(other))
+    {
+    }
     virtual ~ObjectIndexRead();
 
-    bool run(unsigned short individualAddress, unsigned short objectType, unsigned char startInstance, unsigned char numberOfInstances);
+    bool run(unsigned short individualAddress, unsigned short objectType, unsigned char startInstance,
+        unsigned char numberOfInstances);
 
 protected:
     virtual bool runImpl() override;

@@ -36,7 +36,7 @@ PropertyDescriptionRead::PropertyDescriptionRead(const Service& other)
     setProperties();
 }
 
-PropertyDescriptionRead::~PropertyDescriptionRead() {}
+PropertyDescriptionRead::~PropertyDescriptionRead() { }
 
 void PropertyDescriptionRead::setProperties()
 {
@@ -46,7 +46,8 @@ void PropertyDescriptionRead::setProperties()
     setProperty(keys::PropertyIndex_In, static_cast<unsigned char>(0));
 }
 
-bool PropertyDescriptionRead::run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char propertyIndex)
+bool PropertyDescriptionRead::run(
+    unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char propertyIndex)
 {
     setProperty(DeviceService::IndividualAddress_In, individualAddress);
     setProperty(keys::ObjectIndex_In, objectIndex);
@@ -94,7 +95,7 @@ PropertyDescriptionRead_Out::PropertyDescriptionRead_Out(PropertyDescriptionRead
 {
 }
 
-PropertyDescriptionRead_Out::~PropertyDescriptionRead_Out() {}
+PropertyDescriptionRead_Out::~PropertyDescriptionRead_Out() { }
 
 unsigned char PropertyDescriptionRead_Out::getObjectIndex() const
 {

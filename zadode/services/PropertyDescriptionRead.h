@@ -13,10 +13,14 @@ public:
     PropertyDescriptionRead();
     explicit PropertyDescriptionRead(std::shared_ptr<ServicePort> servicePort);
     PropertyDescriptionRead(const Service& other);
-    PropertyDescriptionRead(const PropertyDescriptionRead& other) : PropertyDescriptionRead(static_cast<const Service&>(other)) {}
+    PropertyDescriptionRead(const PropertyDescriptionRead& other)
+        : PropertyDescriptionRead(static_cast<const Service&>(other))
+    {
+    }
     virtual ~PropertyDescriptionRead();
 
-    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char propertyIndex);
+    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
+        unsigned char propertyIndex);
 
 protected:
     virtual bool runImpl() override;

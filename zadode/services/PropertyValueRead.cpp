@@ -25,7 +25,7 @@ PropertyValueRead::PropertyValueRead(const Service& other)
     setProperties();
 }
 
-PropertyValueRead::~PropertyValueRead() {}
+PropertyValueRead::~PropertyValueRead() { }
 
 void PropertyValueRead::setProperties()
 {
@@ -41,7 +41,8 @@ void PropertyValueRead::setProperties()
     setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
-bool PropertyValueRead::run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char numberOfElements, unsigned short startIndex)
+bool PropertyValueRead::run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
+    unsigned char numberOfElements, unsigned short startIndex)
 {
     setProperty(DeviceService::IndividualAddress_In, individualAddress);
     setProperty(keys::ObjectIndex_In, objectIndex);
@@ -68,7 +69,7 @@ PropertyValueRead_Out::PropertyValueRead_Out(PropertyValueRead& service)
 {
 }
 
-PropertyValueRead_Out::~PropertyValueRead_Out() {}
+PropertyValueRead_Out::~PropertyValueRead_Out() { }
 
 unsigned char PropertyValueRead_Out::getObjectIndex() const
 {

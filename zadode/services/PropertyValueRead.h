@@ -17,10 +17,14 @@ public:
     PropertyValueRead();
     explicit PropertyValueRead(std::shared_ptr<ServicePort> servicePort);
     PropertyValueRead(const Service& other);
-    PropertyValueRead(const PropertyValueRead& other) : PropertyValueRead(static_cast<const Service&>(other)) {}
+    PropertyValueRead(const PropertyValueRead& other)
+        : PropertyValueRead(static_cast<const Service&>(other))
+    {
+    }
     virtual ~PropertyValueRead();
 
-    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char numberOfElements, unsigned short startIndex);
+    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
+        unsigned char numberOfElements, unsigned short startIndex);
 
 protected:
     virtual void validateInputsImpl() override;

@@ -32,7 +32,7 @@ PropertyValueWrite::PropertyValueWrite(const Service& other)
     setProperties();
 }
 
-PropertyValueWrite::~PropertyValueWrite() {}
+PropertyValueWrite::~PropertyValueWrite() { }
 
 void PropertyValueWrite::setProperties()
 {
@@ -49,7 +49,8 @@ void PropertyValueWrite::setProperties()
     setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
-bool PropertyValueWrite::run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char numberOfElements, unsigned short startIndex, const std::vector<unsigned char>& data)
+bool PropertyValueWrite::run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
+    unsigned char numberOfElements, unsigned short startIndex, const std::vector<unsigned char>& data)
 {
     setProperty(DeviceService::IndividualAddress_In, individualAddress);
     setProperty(keys::ObjectIndex_In, objectIndex);
@@ -82,7 +83,7 @@ PropertyValueWrite_Out::PropertyValueWrite_Out(PropertyValueWrite& service)
 {
 }
 
-PropertyValueWrite_Out::~PropertyValueWrite_Out() {}
+PropertyValueWrite_Out::~PropertyValueWrite_Out() { }
 
 unsigned char PropertyValueWrite_Out::getObjectIndex() const
 {

@@ -17,10 +17,14 @@ public:
     PropertyValueWrite();
     explicit PropertyValueWrite(std::shared_ptr<ServicePort> servicePort);
     PropertyValueWrite(const Service& other);
-    PropertyValueWrite(const PropertyValueWrite& other) : PropertyValueWrite(static_cast<const Service&>(other)) {}
+    PropertyValueWrite(const PropertyValueWrite& other)
+        : PropertyValueWrite(static_cast<const Service&>(other))
+    {
+    }
     virtual ~PropertyValueWrite();
 
-    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char numberOfElements, unsigned short startIndex, const std::vector<unsigned char>& data);
+    bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
+        unsigned char numberOfElements, unsigned short startIndex, const std::vector<unsigned char>& data);
 
 protected:
     virtual void validateInputsImpl() override;

@@ -33,7 +33,7 @@ ReadDownloadCounter::ReadDownloadCounter(const Service& other)
     setProperties();
 }
 
-ReadDownloadCounter::~ReadDownloadCounter() {}
+ReadDownloadCounter::~ReadDownloadCounter() { }
 
 void ReadDownloadCounter::setProperties()
 {
@@ -63,7 +63,7 @@ ReadDownloadCounter_Out::ReadDownloadCounter_Out(ReadDownloadCounter& service)
 {
 }
 
-ReadDownloadCounter_Out::~ReadDownloadCounter_Out() {}
+ReadDownloadCounter_Out::~ReadDownloadCounter_Out() { }
 
 unsigned short ReadDownloadCounter_Out::getDownloadCounter() const
 {

@@ -13,7 +13,10 @@ public:
     ReadDownloadCounter();
     explicit ReadDownloadCounter(std::shared_ptr<ServicePort> servicePort);
     ReadDownloadCounter(const Service& other);
-    ReadDownloadCounter(const ReadDownloadCounter& other) : ReadDownloadCounter(static_cast<const Service&>(other)) {}
+    ReadDownloadCounter(const ReadDownloadCounter& other)
+        : ReadDownloadCounter(static_cast<const Service&>(other))
+    {
+    }
     virtual ~ReadDownloadCounter();
 
     bool run(unsigned short individualAddress);

@@ -34,7 +34,7 @@ ReadProgMode::ReadProgMode(const Service& other)
     setProperties();
 }
 
-ReadProgMode::~ReadProgMode() {}
+ReadProgMode::~ReadProgMode() { }
 
 void ReadProgMode::setProperties()
 {
@@ -66,7 +66,7 @@ ReadProgMode_Out::ReadProgMode_Out(ReadProgMode& service)
 {
 }
 
-ReadProgMode_Out::~ReadProgMode_Out() {}
+ReadProgMode_Out::~ReadProgMode_Out() { }
 
 bool ReadProgMode_Out::isProgModeEnabled() const
 {

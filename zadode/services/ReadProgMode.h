@@ -13,7 +13,10 @@ public:
     ReadProgMode();
     explicit ReadProgMode(std::shared_ptr<ServicePort> servicePort);
     ReadProgMode(const Service& other);
-    ReadProgMode(const ReadProgMode& other) : ReadProgMode(static_cast<const Service&>(other)) {}
+    ReadProgMode(const ReadProgMode& other)
+        : ReadProgMode(static_cast<const Service&>(other))
+    {
+    }
     virtual ~ReadProgMode();
 
     bool run(unsigned short individualAddress);

@@ -56,8 +56,7 @@ void RequestResponse::run(Service& service, knx::cemi::Frame& request, knx::cemi
         const Poco::Timestamp::TimeDiff elapsed = sent.elapsed() / 1000;
         if (elapsed >= static_cast<Poco::Timestamp::TimeDiff>(timeout))
             throw ResponseTimeoutException();
-        const unsigned int slice =
-            std::min(CancelCheckInterval, timeout - static_cast<unsigned int>(elapsed));
+        const unsigned int slice = std::min(CancelCheckInterval, timeout - static_cast<unsigned int>(elapsed));
         std::shared_ptr<connector::AbstractPacket> packet = responses.waitForPacket(slice);
         if (!packet || !readResponse(packet, response))
             continue;

@@ -34,7 +34,7 @@ RestartDeviceType0::RestartDeviceType0(const Service& other)
     setProperties();
 }
 
-RestartDeviceType0::~RestartDeviceType0() {}
+RestartDeviceType0::~RestartDeviceType0() { }
 
 void RestartDeviceType0::setProperties()
 {

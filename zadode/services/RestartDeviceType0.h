@@ -13,7 +13,10 @@ public:
     RestartDeviceType0();
     explicit RestartDeviceType0(std::shared_ptr<ServicePort> servicePort);
     RestartDeviceType0(const Service& other);
-    RestartDeviceType0(const RestartDeviceType0& other) : RestartDeviceType0(static_cast<const Service&>(other)) {}
+    RestartDeviceType0(const RestartDeviceType0& other)
+        : RestartDeviceType0(static_cast<const Service&>(other))
+    {
+    }
     virtual ~RestartDeviceType0();
 
     bool run(unsigned short individualAddress);

@@ -38,7 +38,7 @@ RestartDeviceType1::RestartDeviceType1(const Service& other)
     setProperties();
 }
 
-RestartDeviceType1::~RestartDeviceType1() {}
+RestartDeviceType1::~RestartDeviceType1() { }
 
 void RestartDeviceType1::setProperties()
 {
@@ -89,7 +89,7 @@ RestartDeviceType1_Out::RestartDeviceType1_Out(RestartDeviceType1& service)
 {
 }
 
-RestartDeviceType1_Out::~RestartDeviceType1_Out() {}
+RestartDeviceType1_Out::~RestartDeviceType1_Out() { }
 
 unsigned char RestartDeviceType1_Out::getErrorCode() const
 {

@@ -14,7 +14,10 @@ public:
     RestartDeviceType1();
     explicit RestartDeviceType1(std::shared_ptr<ServicePort> servicePort);
     RestartDeviceType1(const Service& other);
-    RestartDeviceType1(const RestartDeviceType1& other) : RestartDeviceType1(static_cast<const Service&>(other)) {}
+    RestartDeviceType1(const RestartDeviceType1& other)
+        : RestartDeviceType1(static_cast<const Service&>(other))
+    {
+    }
     virtual ~RestartDeviceType1();
 
     bool run(unsigned short individualAddress, unsigned char eraseCode, unsigned char channelNumber);

@@ -47,7 +47,7 @@ Service::Service(const Service& other)
     joinInputProperties(other, *this);
 }
 
-Service::~Service() {}
+Service::~Service() { }
 
 void Service::setDefaultProperties()
 {
@@ -156,7 +156,7 @@ void Service::setTelegramInputs(knx::cemi::Frame& frame)
     frame.setHopCount(static_cast<unsigned char>(getValue<unsigned int>(HopCount_In) & 0xFF));
 }
 
-void Service::validateInputsImpl() {}
+void Service::validateInputsImpl() { }
 
 void Service::fireError(int code, const std::string& text)
 {

@@ -36,15 +36,15 @@ class Service : public utility::PropertyCollection {
 public:
     static constexpr unsigned int DefaultTimeout = 1000;
 
-    static const std::string Type_Key;            // "service.type"
-    static const std::string Timeout_Key;         // "service.timeout"
-    static const std::string Running_Key;         // "service.running"
-    static const std::string Cancel_Key;          // "service.cancel"
-    static const std::string StartTimestamp_Key;  // "service.start_timestamp"
+    static const std::string Type_Key; // "service.type"
+    static const std::string Timeout_Key; // "service.timeout"
+    static const std::string Running_Key; // "service.running"
+    static const std::string Cancel_Key; // "service.cancel"
+    static const std::string StartTimestamp_Key; // "service.start_timestamp"
     static const std::string FinishTimestamp_Key; // "service.finish_timestamp"
-    static const std::string ErrorCode_Key;       // "service.error_code"
-    static const std::string HopCount_In;         // "input.hop_count"
-    static const std::string ServiceTypeLabel;    // "Service"
+    static const std::string ErrorCode_Key; // "service.error_code"
+    static const std::string HopCount_In; // "input.hop_count"
+    static const std::string ServiceTypeLabel; // "Service"
 
     // Error code and display text of a failed run.
     typedef boost::signals2::signal<void(int, const std::string&)> ErrorSignal;
@@ -75,7 +75,7 @@ public:
 
 protected:
     // Virtual slots in the kit's order.
-    virtual bool prepareServiceImpl();  // records the start time
+    virtual bool prepareServiceImpl(); // records the start time
     virtual bool completeServiceImpl(); // records the finish time
 
 public:

@@ -21,7 +21,7 @@ ServicePort::ServicePort(std::shared_ptr<access::KnxPort> port)
 {
 }
 
-ServicePort::~ServicePort() {}
+ServicePort::~ServicePort() { }
 
 access::KnxPort& ServicePort::getAccessPort() const
 {

@@ -14,13 +14,12 @@ POCO_IMPLEMENT_EXCEPTION(ResponseTimeoutException, NoResponseFromDeviceException
 POCO_IMPLEMENT_EXCEPTION(NegativeConfirmException, NoResponseFromDeviceException, "Negative L_DATA_Con")
 POCO_IMPLEMENT_EXCEPTION(InvalidInputParameterException, ServicesException, "Invalid input parameter")
 POCO_IMPLEMENT_EXCEPTION(DeviceErrorException, ServicesException, "Device error")
-POCO_IMPLEMENT_EXCEPTION(ObjectTypeNotSupportedException, ServicesException,
-                         "The object type is not supported by the remote device")
-POCO_IMPLEMENT_EXCEPTION(PropertyIdNotSupportedException, ServicesException,
-                         "The PID is not supported by the remote device")
+POCO_IMPLEMENT_EXCEPTION(
+    ObjectTypeNotSupportedException, ServicesException, "The object type is not supported by the remote device")
+POCO_IMPLEMENT_EXCEPTION(
+    PropertyIdNotSupportedException, ServicesException, "The PID is not supported by the remote device")
 POCO_IMPLEMENT_EXCEPTION(NoDeviceInProgModeException, ServicesException, "No device in programming mode")
-POCO_IMPLEMENT_EXCEPTION(MoreDevicesInProgModeException, ServicesException,
-                         "More than one device in programming mode")
+POCO_IMPLEMENT_EXCEPTION(MoreDevicesInProgModeException, ServicesException, "More than one device in programming mode")
 POCO_IMPLEMENT_EXCEPTION(WriteIndAddrFailedException, ServicesException, "Writing individual address failed")
 POCO_IMPLEMENT_EXCEPTION(WriteDomainAddrFailedException, ServicesException, "Writing domain address failed")
 POCO_IMPLEMENT_EXCEPTION(AccessPortNotSetException, ServicesException, "Access port not set")

@@ -34,7 +34,7 @@ SwitchProgMode::SwitchProgMode(const Service& other)
     setProperties();
 }
 
-SwitchProgMode::~SwitchProgMode() {}
+SwitchProgMode::~SwitchProgMode() { }
 
 void SwitchProgMode::setProperties()
 {
@@ -54,11 +54,13 @@ bool SwitchProgMode::runImpl()
     ReadProgMode read(*this);
     read.run(getIndividualAddress());
     const unsigned char current = read.getReference<std::vector<unsigned char>>(keys::Data_Out).at(0);
-    const unsigned char wanted = static_cast<unsigned char>((current & ~ProgModeBit) | (getValue<bool>(keys::Enable_In) ? ProgModeBit : 0));
+    const unsigned char wanted
+        = static_cast<unsigned char>((current & ~ProgModeBit) | (getValue<bool>(keys::Enable_In) ? ProgModeBit : 0));
 
     // Written even when the bit is already as wanted.
     PropertyValueWrite write(*this);
-    write.run(getIndividualAddress(), DeviceObjectIndex, ProgModePropertyId, 1, 1, std::vector<unsigned char>(1, wanted));
+    write.run(
+        getIndividualAddress(), DeviceObjectIndex, ProgModePropertyId, 1, 1, std::vector<unsigned char>(1, wanted));
     return true;
 }
 

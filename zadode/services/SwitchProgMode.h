@@ -14,7 +14,10 @@ public:
     SwitchProgMode();
     explicit SwitchProgMode(std::shared_ptr<ServicePort> servicePort);
     SwitchProgMode(const Service& other);
-    SwitchProgMode(const SwitchProgMode& other) : SwitchProgMode(static_cast<const Service&>(other)) {}
+    SwitchProgMode(const SwitchProgMode& other)
+        : SwitchProgMode(static_cast<const Service&>(other))
+    {
+    }
     virtual ~SwitchProgMode();
 
     bool run(unsigned short individualAddress, bool enable);

@@ -24,7 +24,7 @@ SystemBroadcastService::SystemBroadcastService(const Service& other)
     setProperty(Type_Key, ServiceTypeLabel);
 }
 
-SystemBroadcastService::~SystemBroadcastService() {}
+SystemBroadcastService::~SystemBroadcastService() { }
 
 void SystemBroadcastService::setTelegramInputs(knx::cemi::Frame& frame)
 {

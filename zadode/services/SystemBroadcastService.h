@@ -14,7 +14,10 @@ public:
     SystemBroadcastService();
     explicit SystemBroadcastService(std::shared_ptr<ServicePort> servicePort);
     SystemBroadcastService(const Service& other);
-    SystemBroadcastService(const SystemBroadcastService& other) : SystemBroadcastService(static_cast<const Service&>(other)) {}
+    SystemBroadcastService(const SystemBroadcastService& other)
+        : SystemBroadcastService(static_cast<const Service&>(other))
+    {
+    }
     virtual ~SystemBroadcastService();
 
     virtual void setTelegramInputs(knx::cemi::Frame& frame) override;

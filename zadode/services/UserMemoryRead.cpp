@@ -1,27 +1,13 @@
 #include "zadode/services/UserMemoryRead.h"
 
-#include "zadode/knx/Apci.h"
-#include "zadode/knx/UserMemoryFormatters.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
 #include "zadode/services/ServicesException.h"
-#include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/UserMemoryExchange.h"
 
 namespace zadode {
 namespace services {
 
 const std::string UserMemoryRead::ServiceTypeLabel = "UserMemoryRead";
-
-namespace {
-
-typedef RequestTelegram<knx::apci::UserMemory_Read, knx::UserMemory_Read_Formatter> Request;
-typedef ResponseTelegram<knx::apci::UserMemory_Response, knx::UserMemory_Data_Formatter> Response;
-
-// User memory addresses have 20 bits.
-const unsigned int MaxAddress = 0xFFFFF;
-const std::size_t MaxOctets = 11;
-
-} // namespace
 
 UserMemoryRead::UserMemoryRead()
 {
@@ -40,7 +26,7 @@ UserMemoryRead::UserMemoryRead(const Service& other)
     setProperties();
 }
 
-UserMemoryRead::~UserMemoryRead() {}
+UserMemoryRead::~UserMemoryRead() { }
 
 void UserMemoryRead::setProperties()
 {
@@ -62,35 +48,15 @@ bool UserMemoryRead::run(unsigned short individualAddress, unsigned int address,
 
 void UserMemoryRead::validateInputsImpl()
 {
-    DeviceService::validateInputsImpl();
-    if (getValue<unsigned int>(keys::Address_In) > MaxAddress)
-        throw InvalidInputParameterException(keys::Address_In);
+    detail::validateUserMemoryAddress(*this);
     const unsigned int number = getValue<unsigned char>(keys::Number_In);
-    if (number == 0 || number > MaxOctets)
+    if (number == 0 || number > detail::MaxUserMemoryOctets)
         throw InvalidInputParameterException(keys::Number_In);
 }
 
 bool UserMemoryRead::runImpl()
 {
-    Request request;
-    setTelegramInputs(request);
-    knx::UserMemory_Read_Formatter& payload = request.getDataFormatter();
-    payload.setAddress(getValue<unsigned int>(keys::Address_In));
-    payload.setNumber(getValue<unsigned char>(keys::Number_In));
-
-    Response response;
-    RequestResponse::run(*this, request, response);
-    // The answer's data length is not compared with its number.
-    const knx::UserMemory_Data_Formatter& answer = response.getDataFormatter();
-    if (answer.getNumber() == 0)
-        throw NegativeResponseException();
-    if (answer.getAddress() != payload.getAddress())
-        throw DeviceErrorException("Address mismatch");
-    if (answer.getNumber() != payload.getNumber())
-        throw DeviceErrorException("Number mismatch");
-    setProperty(keys::Address_Out, answer.getAddress());
-    setProperty(keys::Number_Out, answer.getNumber());
-    setProperty(keys::Data_Out, answer.getData());
+    detail::exchangeUserMemory(*this, false);
     return true;
 }
 
@@ -99,7 +65,7 @@ UserMemoryRead_Out::UserMemoryRead_Out(UserMemoryRead& service)
 {
 }
 
-UserMemoryRead_Out::~UserMemoryRead_Out() {}
+UserMemoryRead_Out::~UserMemoryRead_Out() { }
 
 unsigned int UserMemoryRead_Out::getAddress() const
 {

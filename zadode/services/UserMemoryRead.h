@@ -15,7 +15,10 @@ public:
     UserMemoryRead();
     explicit UserMemoryRead(std::shared_ptr<ServicePort> servicePort);
     UserMemoryRead(const Service& other);
-    UserMemoryRead(const UserMemoryRead& other) : UserMemoryRead(static_cast<const Service&>(other)) {}
+    UserMemoryRead(const UserMemoryRead& other)
+        : UserMemoryRead(static_cast<const Service&>(other))
+    {
+    }
     virtual ~UserMemoryRead();
 
     bool run(unsigned short individualAddress, unsigned int address, unsigned char number);

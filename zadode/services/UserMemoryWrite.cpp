@@ -1,27 +1,13 @@
 #include "zadode/services/UserMemoryWrite.h"
 
-#include "zadode/knx/Apci.h"
-#include "zadode/knx/UserMemoryFormatters.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
 #include "zadode/services/ServicesException.h"
-#include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/UserMemoryExchange.h"
 
 namespace zadode {
 namespace services {
 
 const std::string UserMemoryWrite::ServiceTypeLabel = "UserMemoryWrite";
-
-namespace {
-
-typedef RequestTelegram<knx::apci::UserMemory_Write, knx::UserMemory_Data_Formatter> Request;
-typedef ResponseTelegram<knx::apci::UserMemory_Response, knx::UserMemory_Data_Formatter> Response;
-
-// User memory addresses have 20 bits.
-const unsigned int MaxAddress = 0xFFFFF;
-const std::size_t MaxOctets = 11;
-
-} // namespace
 
 UserMemoryWrite::UserMemoryWrite()
 {
@@ -40,7 +26,7 @@ UserMemoryWrite::UserMemoryWrite(const Service& other)
     setProperties();
 }
 
-UserMemoryWrite::~UserMemoryWrite() {}
+UserMemoryWrite::~UserMemoryWrite() { }
 
 void UserMemoryWrite::setProperties()
 {
@@ -52,7 +38,8 @@ void UserMemoryWrite::setProperties()
     setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
-bool UserMemoryWrite::run(unsigned short individualAddress, unsigned int address, const std::vector<unsigned char>& data)
+bool UserMemoryWrite::run(
+    unsigned short individualAddress, unsigned int address, const std::vector<unsigned char>& data)
 {
     setProperty(DeviceService::IndividualAddress_In, individualAddress);
     setProperty(keys::Address_In, address);
@@ -62,37 +49,15 @@ bool UserMemoryWrite::run(unsigned short individualAddress, unsigned int address
 
 void UserMemoryWrite::validateInputsImpl()
 {
-    DeviceService::validateInputsImpl();
-    if (getValue<unsigned int>(keys::Address_In) > MaxAddress)
-        throw InvalidInputParameterException(keys::Address_In);
+    detail::validateUserMemoryAddress(*this);
     const std::size_t size = getReference<std::vector<unsigned char>>(keys::Data_In).size();
-    if (size == 0 || size > MaxOctets)
+    if (size == 0 || size > detail::MaxUserMemoryOctets)
         throw InvalidInputParameterException(keys::Data_In);
 }
 
 bool UserMemoryWrite::runImpl()
 {
-    const std::vector<unsigned char>& data = getReference<std::vector<unsigned char>>(keys::Data_In);
-    Request request;
-    setTelegramInputs(request);
-    knx::UserMemory_Data_Formatter& payload = request.getDataFormatter();
-    payload.setAddress(getValue<unsigned int>(keys::Address_In));
-    payload.setNumber(static_cast<unsigned char>(data.size()));
-    payload.setData(data);
-
-    Response response;
-    RequestResponse::run(*this, request, response);
-    const knx::UserMemory_Data_Formatter& answer = response.getDataFormatter();
-    if (answer.getNumber() == 0)
-        throw NegativeResponseException();
-    if (answer.getAddress() != payload.getAddress())
-        throw DeviceErrorException("Address mismatch");
-    if (answer.getNumber() != payload.getNumber())
-        throw DeviceErrorException("Number mismatch");
-    setProperty(keys::Address_Out, answer.getAddress());
-    setProperty(keys::Number_Out, answer.getNumber());
-    setProperty(keys::Data_Out, answer.getData());
-    if (answer.getData() != data)
+    if (detail::exchangeUserMemory(*this, true) != getReference<std::vector<unsigned char>>(keys::Data_In))
         throw DeviceErrorException("Data mismatch");
     return true;
 }
@@ -102,7 +67,7 @@ UserMemoryWrite_Out::UserMemoryWrite_Out(UserMemoryWrite& service)
 {
 }
 
-UserMemoryWrite_Out::~UserMemoryWrite_Out() {}
+UserMemoryWrite_Out::~UserMemoryWrite_Out() { }
 
 unsigned int UserMemoryWrite_Out::getAddress() const
 {

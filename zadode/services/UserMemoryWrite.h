@@ -16,7 +16,10 @@ public:
     UserMemoryWrite();
     explicit UserMemoryWrite(std::shared_ptr<ServicePort> servicePort);
     UserMemoryWrite(const Service& other);
-    UserMemoryWrite(const UserMemoryWrite& other) : UserMemoryWrite(static_cast<const Service&>(other)) {}
+    UserMemoryWrite(const UserMemoryWrite& other)
+        : UserMemoryWrite(static_cast<const Service&>(other))
+    {
+    }
     virtual ~UserMemoryWrite();
 
     bool run(unsigned short individualAddress, unsigned int address, const std::vector<unsigned char>& data);

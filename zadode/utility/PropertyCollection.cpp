@@ -5,7 +5,6 @@
 #include <Poco/Exception.h>
 #include <Poco/NumberFormatter.h>
 
-
 namespace zadode {
 namespace utility {
 
@@ -19,8 +18,7 @@ const Poco::DynamicAny& emptyValue()
     return empty;
 }
 
-template <typename T>
-std::string joinNumbers(const std::vector<T>& values)
+template <typename T> std::string joinNumbers(const std::vector<T>& values)
 {
     std::string text;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -33,7 +31,7 @@ std::string joinNumbers(const std::vector<T>& values)
 
 } // namespace
 
-PropertyCollection::PropertyCollection() {}
+PropertyCollection::PropertyCollection() { }
 
 PropertyCollection::PropertyCollection(const PropertyCollection& other)
 {
@@ -59,7 +57,7 @@ PropertyCollection& PropertyCollection::operator=(const PropertyCollection& othe
     return *this;
 }
 
-PropertyCollection::~PropertyCollection() {}
+PropertyCollection::~PropertyCollection() { }
 
 void PropertyCollection::setPropertyUnsafe(const std::string& key, const Poco::DynamicAny& value)
 {
@@ -71,8 +69,8 @@ Poco::DynamicAny PropertyCollection::getPropertyUnsafe(const std::string& key) c
     return findUnsafe(key);
 }
 
-Poco::DynamicAny PropertyCollection::getPropertyUnsafe(const std::string& key,
-                                                       const Poco::DynamicAny& defaultValue) const
+Poco::DynamicAny PropertyCollection::getPropertyUnsafe(
+    const std::string& key, const Poco::DynamicAny& defaultValue) const
 {
     Map::const_iterator it = properties_.find(key);
     return it == properties_.end() ? defaultValue : it->second;
@@ -96,8 +94,7 @@ Poco::DynamicAny PropertyCollection::getProperty(const std::string& key) const
     return getPropertyUnsafe(key);
 }
 
-Poco::DynamicAny PropertyCollection::getProperty(const std::string& key,
-                                                 const Poco::DynamicAny& defaultValue) const
+Poco::DynamicAny PropertyCollection::getProperty(const std::string& key, const Poco::DynamicAny& defaultValue) const
 {
     Poco::FastMutex::ScopedLock lock(mutex_);
     return getPropertyUnsafe(key, defaultValue);
@@ -137,10 +134,9 @@ std::string PropertyCollection::valueToString(const Poco::DynamicAny& value)
         return std::string();
     const std::type_info& type = value.type();
     if (type == typeid(std::vector<unsigned char>))
-        return LoggerFormatter::toHex(value.extract<std::vector<unsigned char> >());
-    if (type == typeid(std::vector<std::vector<unsigned char> >)) {
-        const std::vector<std::vector<unsigned char> >& lists =
-            value.extract<std::vector<std::vector<unsigned char> > >();
+        return LoggerFormatter::toHex(value.extract<std::vector<unsigned char>>());
+    if (type == typeid(std::vector<std::vector<unsigned char>>)) {
+        const std::vector<std::vector<unsigned char>>& lists = value.extract<std::vector<std::vector<unsigned char>>>();
         std::string text;
         for (std::size_t i = 0; i < lists.size(); ++i) {
             if (i)
@@ -150,9 +146,9 @@ std::string PropertyCollection::valueToString(const Poco::DynamicAny& value)
         return text;
     }
     if (type == typeid(std::vector<unsigned short>))
-        return joinNumbers(value.extract<std::vector<unsigned short> >());
+        return joinNumbers(value.extract<std::vector<unsigned short>>());
     if (type == typeid(std::vector<unsigned int>))
-        return joinNumbers(value.extract<std::vector<unsigned int> >());
+        return joinNumbers(value.extract<std::vector<unsigned int>>());
     try {
         return value.convert<std::string>();
     } catch (const Poco::Exception&) {

@@ -26,8 +26,7 @@ public:
 
     virtual void setPropertyUnsafe(const std::string& key, const Poco::DynamicAny& value);
     virtual Poco::DynamicAny getPropertyUnsafe(const std::string& key) const;
-    virtual Poco::DynamicAny getPropertyUnsafe(const std::string& key,
-                                               const Poco::DynamicAny& defaultValue) const;
+    virtual Poco::DynamicAny getPropertyUnsafe(const std::string& key, const Poco::DynamicAny& defaultValue) const;
 
     // Stores a copy of the value, replacing the old one.
     void setProperty(const std::string& key, const Poco::DynamicAny& value);
@@ -40,8 +39,7 @@ public:
     // Typed read as Poco::DynamicAny::convert does it: the same type unchanged,
     // another scalar type by POCO's rules, an empty value raises
     // Poco::InvalidAccessException "Can not convert empty value.".
-    template <typename T>
-    T getValue(const std::string& key) const
+    template <typename T> T getValue(const std::string& key) const
     {
         Poco::FastMutex::ScopedLock lock(mutex_);
         const Poco::DynamicAny& value = findUnsafe(key);
@@ -51,8 +49,7 @@ public:
     // Exact-type read of a stored container; the reference stays valid until
     // the key is written again. An empty value raises
     // Poco::InvalidAccessException, another type Poco::BadCastException.
-    template <typename T>
-    const T& getReference(const std::string& key) const
+    template <typename T> const T& getReference(const std::string& key) const
     {
         Poco::FastMutex::ScopedLock lock(mutex_);
         return findUnsafe(key).extract<T>();

@@ -31,9 +31,8 @@ TEST(PropertyCollection, AbsentKeyIsEmptyAndTypedReadsFollowDynamicAnyRules)
     std::vector<unsigned char> data{1, 2, 3};
     bag.setProperty("output.Data", data);
     data.push_back(4);
-    EXPECT_EQ((std::vector<unsigned char>{1, 2, 3}),
-              bag.getReference<std::vector<unsigned char> >("output.Data"));
-    EXPECT_THROW(bag.getReference<std::vector<unsigned short> >("output.Data"), Poco::BadCastException);
+    EXPECT_EQ((std::vector<unsigned char>{1, 2, 3}), bag.getReference<std::vector<unsigned char>>("output.Data"));
+    EXPECT_THROW(bag.getReference<std::vector<unsigned short>>("output.Data"), Poco::BadCastException);
 }
 
 TEST(PropertyCollection, ToStringListsKeysInOrderAndMasksSecrets)
@@ -44,8 +43,7 @@ TEST(PropertyCollection, ToStringListsKeysInOrderAndMasksSecrets)
     bag.setSecretKey("input.Key");
     bag.setProperty("input.Enable", true);
     bag.setProperty("output.Data", std::vector<unsigned char>{0x0a, 0xff});
-    bag.setProperty("output.SerialNumbers",
-                    std::vector<std::vector<unsigned char> >{{0x01, 0x02}, {0xab}});
+    bag.setProperty("output.SerialNumbers", std::vector<std::vector<unsigned char>>{{0x01, 0x02}, {0xab}});
     bag.setProperty("output.IndividualAddresses", std::vector<unsigned short>{0x1105, 65535});
     bag.setProperty("output.Empty", Poco::DynamicAny());
 
@@ -56,7 +54,7 @@ TEST(PropertyCollection, ToStringListsKeysInOrderAndMasksSecrets)
               "output.IndividualAddresses::4357, 65535\n"
               "output.SerialNumbers::01 02, AB\n"
               "service.type::PropertyValueRead\n",
-              bag.toString());
+        bag.toString());
     EXPECT_EQ(std::string::npos, bag.toString().find("305419896"));
 
     // A copy keeps the values and the masking.

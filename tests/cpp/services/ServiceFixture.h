@@ -39,8 +39,8 @@ protected:
     // simulator's rule fields) is answered with `reply` (an object or a list).
     void rule(const std::string& match, const std::string& reply, int times = -1)
     {
-        sim.call("{\"cmd\":\"rule\",\"match\":" + match + ",\"reply\":" + reply +
-                 (times < 0 ? std::string() : ",\"times\":" + std::to_string(times)) + "}");
+        sim.call("{\"cmd\":\"rule\",\"match\":" + match + ",\"reply\":" + reply
+            + (times < 0 ? std::string() : ",\"times\":" + std::to_string(times)) + "}");
     }
     void clearRules() { sim.call("{\"cmd\":\"clear_rules\"}"); }
 

@@ -10,8 +10,8 @@
 #include "zadode/access/AccessPortException.h"
 
 #include <functional>
-#include <type_traits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 using namespace zadode::services;
@@ -52,8 +52,7 @@ protected:
 };
 
 // An addressing base with an own step that does nothing.
-template <class Base>
-class Bare : public Base {
+template <class Base> class Bare : public Base {
 protected:
     bool runImpl() override { return true; }
 };
@@ -195,7 +194,8 @@ TEST(ServiceExceptions, NamesCodesAndHierarchy)
         {std::make_shared<NegativeConfirmException>(), "Negative L_DATA_Con", 8196},
         {std::make_shared<InvalidInputParameterException>(), "Invalid input parameter", 8197},
         {std::make_shared<DeviceErrorException>(), "Device error", 8198},
-        {std::make_shared<ObjectTypeNotSupportedException>(), "The object type is not supported by the remote device", 8199},
+        {std::make_shared<ObjectTypeNotSupportedException>(), "The object type is not supported by the remote device",
+            8199},
         {std::make_shared<PropertyIdNotSupportedException>(), "The PID is not supported by the remote device", 8200},
         {std::make_shared<NoDeviceInProgModeException>(), "No device in programming mode", 8201},
         {std::make_shared<MoreDevicesInProgModeException>(), "More than one device in programming mode", 8202},
@@ -231,11 +231,21 @@ TEST(ServiceExceptions, NamesCodesAndHierarchy)
 TEST(ServicesErrorCodes, NamesAndTheirInverse)
 {
     const std::pair<int, const char*> named[] = {
-        {0, "None"}, {8192, "ServiceError"}, {8193, "UnknownServiceType"}, {8194, "ServicePortNotSet"},
-        {8195, "OperationCancelled"}, {8196, "NoResponseFromDevice"}, {8197, "InvalidInputParameter"},
-        {8198, "DeviceError"}, {8199, "ObjectTypeNotSupported"}, {8200, "PropertyIdNotSupported"},
-        {8201, "NoDeviceInProgMode"}, {8202, "MoreDevicesInProgMode"}, {8203, "WriteIndAddrFailed"},
-        {8204, "WriteDomainAddrFailed"}, {8205, "AccessPortNotSet"},
+        {0, "None"},
+        {8192, "ServiceError"},
+        {8193, "UnknownServiceType"},
+        {8194, "ServicePortNotSet"},
+        {8195, "OperationCancelled"},
+        {8196, "NoResponseFromDevice"},
+        {8197, "InvalidInputParameter"},
+        {8198, "DeviceError"},
+        {8199, "ObjectTypeNotSupported"},
+        {8200, "PropertyIdNotSupported"},
+        {8201, "NoDeviceInProgMode"},
+        {8202, "MoreDevicesInProgMode"},
+        {8203, "WriteIndAddrFailed"},
+        {8204, "WriteDomainAddrFailed"},
+        {8205, "AccessPortNotSet"},
     };
     for (const auto& n : named) {
         const std::string text = std::string("ServicesErrorCodes::") + n.second;
@@ -245,6 +255,6 @@ TEST(ServicesErrorCodes, NamesAndTheirInverse)
     for (int code : {8206, 1, -1, 8191, 4106, 12289})
         EXPECT_EQ("Unknown ServicesErrorCodes Error Code", ServicesErrorCodes::toString(code)) << code;
     for (const char* text : {"Unknown ServicesErrorCodes Error Code", "", "None", "ServicesErrorCodes::none",
-                             "ServicesErrorCodes::NegativeResponse"})
+             "ServicesErrorCodes::NegativeResponse"})
         EXPECT_EQ(-1, ServicesErrorCodes::fromString(text)) << text;
 }

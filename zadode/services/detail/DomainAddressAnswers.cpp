@@ -1,7 +1,7 @@
 #include "zadode/services/detail/DomainAddressAnswers.h"
 
-#include "zadode/knx/Apci.h"
 #include "zadode/knx/AddressFormatters.h"
+#include "zadode/knx/Apci.h"
 #include "zadode/knx/cemi/RfAdditionalInfo.h"
 #include "zadode/services/Service.h"
 #include "zadode/services/ServiceKeys.h"
@@ -17,7 +17,7 @@ typedef ResponseTelegram<knx::apci::DomainAddress_Response, knx::DomainAddress_F
 
 } // namespace
 
-DomainAddressAnswers::DomainAddressAnswers() {}
+DomainAddressAnswers::DomainAddressAnswers() { }
 
 TelegramHandler DomainAddressAnswers::handler()
 {

@@ -33,8 +33,8 @@ private:
     void onTelegram(const std::vector<unsigned char>& cemi);
 
     mutable Poco::FastMutex mutex_;
-    std::vector<std::vector<unsigned char> > serialNumbers_;
-    std::vector<std::vector<unsigned char> > domainAddresses_;
+    std::vector<std::vector<unsigned char>> serialNumbers_;
+    std::vector<std::vector<unsigned char>> domainAddresses_;
     std::vector<unsigned short> individualAddresses_;
 };
 

@@ -21,8 +21,7 @@ typedef RequestTelegram<knx::apci::PropertyValue_Read, knx::PropertyValue_Read_F
 typedef RequestTelegram<knx::apci::PropertyValue_Write, knx::PropertyValue_Data_Formatter> WriteRequest;
 typedef ResponseTelegram<knx::apci::PropertyValue_Response, knx::PropertyValue_Data_Formatter> Response;
 
-template <class Payload>
-void fillAddressing(const Service& service, Payload& payload)
+template <class Payload> void fillAddressing(const Service& service, Payload& payload)
 {
     payload.setObjectIndex(service.getValue<unsigned char>(keys::ObjectIndex_In));
     payload.setPropertyId(service.getValue<unsigned char>(keys::PropertyId_In));
@@ -50,7 +49,7 @@ std::vector<unsigned char> exchangePropertyValue(Service& service, bool write)
         WriteRequest request;
         service.setTelegramInputs(request);
         fillAddressing(service, request.getDataFormatter());
-        request.getDataFormatter().setData(service.getReference<std::vector<unsigned char> >(keys::Data_In));
+        request.getDataFormatter().setData(service.getReference<std::vector<unsigned char>>(keys::Data_In));
         RequestResponse::run(service, request, response);
     } else {
         ReadRequest request;

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace zadode {
+namespace services {
+
+class Service;
+
+namespace detail {
+
+// What FunctionPropertyCommand and FunctionPropertyStateRead share.
+
+// Refuses property id 0 ("input.PropertyId") and data of no or more than 12
+// bytes ("input.Data"); the object index is free.
+void validateFunctionPropertyInputs(const Service& service);
+
+// One A_FunctionPropertyCommand (or _State_Read) with the service's inputs,
+// answered by A_FunctionPropertyState_Response. The outputs take the answer;
+// then another object index is a DeviceErrorException, an answer without
+// return code a NegativeResponseException. The property id is not compared,
+// and a return code other than 0 is the device's answer, not a failure.
+void exchangeFunctionProperty(Service& service, bool command);
+
+} // namespace detail
+} // namespace services
+} // namespace zadode
