@@ -117,10 +117,10 @@ def compile_pattern(text):
     return out
 
 
-def pattern_matches(pattern, data, exact=False):
+def pattern_matches(pattern, data):
     if pattern is None:
         return True
-    if len(data) < len(pattern) or (exact and len(data) != len(pattern)):
+    if len(data) < len(pattern):
         return False
     for want, got in zip(pattern, data):
         if want is not None and want != got:
@@ -187,7 +187,6 @@ class LData:
         self.dst = (raw[pos + 4] << 8) | raw[pos + 5]
         self.length = raw[pos + 6]
         self.tpdu = raw[pos + 7:]
-        self.body_offset = pos
 
     @property
     def group(self):
@@ -202,10 +201,6 @@ class LData:
         if len(self.tpdu) < 2:
             return None
         return ((self.tpdu[0] & 0x03) << 8) | self.tpdu[1]
-
-    @property
-    def apdu(self):
-        return self.tpdu
 
     def rf_info(self):
         """(rf_info, six octets, lfn) of the leading RF block, or None."""
