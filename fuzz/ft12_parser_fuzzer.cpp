@@ -45,12 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned char> frame = ft12::encodeVariable(item.control, item.data);
     const std::vector<ft12::Item> again = parse(frame.data(), frame.size(), frame.size());
     if (again.size() != 1 || again[0].data != item.data || again[0].control != item.control) std::abort();
-    cemi_peek::LData ldata;
-    if (cemi_peek::parseLData(item.data, ldata)) {
-      std::array<unsigned char, 6> field{};
-      cemi_peek::rfAddressField(item.data, ldata, field);
-      cemi_peek::isSystemBroadcast(ldata);
-    }
+    std::array<unsigned char, 6> domain{};
+    cemi_peek::rfDomainAddress(item.data, domain);
     cemi_peek::confirms(item.data, item.data);
     cemi_peek::isNegativeConfirmation(item.data);
     ldm::PropertyMessage message;

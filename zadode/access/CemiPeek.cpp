@@ -1,62 +1,59 @@
 #include "zadode/access/CemiPeek.h"
 
-#include <algorithm>
+#include "zadode/knx/cemi/Frame.h"
+#include "zadode/knx/cemi/RfAdditionalInfo.h"
+
+#include <Poco/Exception.h>
 
 namespace zadode {
 namespace access {
 namespace cemi_peek {
 
 namespace {
-const std::size_t AddInfoLengthOffset = 1;
-const std::size_t FixedPartAfterAddInfo = 7;  // ctrl1, ctrl2, source, destination, NPDU length
+// Reads the octets as an L_Data message whose whole TPDU stays in the
+// frame's data (any TPDU length); false when they are not one.
+bool readFrame(const std::vector<unsigned char>& bytes, knx::cemi::Frame& frame) {
+  if (bytes.empty()) return false;
+  try {
+    frame.read(bytes);
+    return true;
+  } catch (const Poco::Exception&) {
+    return false;
+  }
+}
 }  // namespace
 
-bool parseLData(const std::vector<unsigned char>& bytes, LData& out) {
-  if (bytes.size() < 2) return false;
-  LData f;
-  f.messageCode = bytes[0];
-  f.addInfoLength = bytes[AddInfoLengthOffset];
-  f.addInfoOffset = 2;
-  const std::size_t base = f.addInfoOffset + f.addInfoLength;
-  if (bytes.size() < base + FixedPartAfterAddInfo) return false;
-  f.ctrl1 = bytes[base];
-  f.ctrl2 = bytes[base + 1];
-  f.source = (static_cast<unsigned int>(bytes[base + 2]) << 8) | bytes[base + 3];
-  f.destination = (static_cast<unsigned int>(bytes[base + 4]) << 8) | bytes[base + 5];
-  f.tpduOffset = base + 6;
-  f.tpduLength = static_cast<std::size_t>(bytes[f.tpduOffset]) + 2;  // length octet, TPCI, rest
-  if (bytes.size() < f.tpduOffset + f.tpduLength) return false;
-  out = f;
-  return true;
+bool rfDomainAddress(const std::vector<unsigned char>& indication, std::array<unsigned char, 6>& out) {
+  if (indication.empty() || indication[0] != LDataInd) return false;
+  knx::cemi::Frame frame(false);
+  if (!readFrame(indication, frame) || frame.isSystemBroadcast()) return false;
+  const std::vector<unsigned char>& info = frame.getAdditionalInfoBuffer();
+  if (info.empty()) return false;
+  try {
+    knx::cemi::RfAdditionalInfo rf;
+    rf.read(info);
+    if (!rf.isValid()) return false;
+    const std::vector<unsigned char> domain = rf.getDomainAddress().toVector();
+    if (domain.size() != out.size()) return false;
+    std::copy(domain.begin(), domain.end(), out.begin());
+    return true;
+  } catch (const Poco::Exception&) {
+    return false;
+  }
 }
-
-bool rfAddressField(const std::vector<unsigned char>& bytes, const LData& frame, std::array<unsigned char, 6>& out) {
-  if (frame.addInfoLength < 2 + AddInfoRfLength) return false;
-  const std::size_t p = frame.addInfoOffset;
-  if (bytes[p] != AddInfoRf || bytes[p + 1] != AddInfoRfLength) return false;
-  std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(p + 3), bytes.begin() + static_cast<std::ptrdiff_t>(p + 9),
-            out.begin());
-  return true;
-}
-
-bool isSystemBroadcast(const LData& frame) { return (frame.ctrl1 & Ctrl1Broadcast) == 0; }
 
 bool confirms(const std::vector<unsigned char>& confirmation, const std::vector<unsigned char>& request) {
-  LData con, req;
-  if (!parseLData(confirmation, con) || !parseLData(request, req)) return false;
-  if (con.messageCode != LDataCon) return false;
-  if (con.destination != req.destination) return false;
-  if ((con.ctrl2 & Ctrl2GroupAddress) != (req.ctrl2 & Ctrl2GroupAddress)) return false;
-  if (con.tpduLength != req.tpduLength) return false;
-  return std::equal(confirmation.begin() + static_cast<std::ptrdiff_t>(con.tpduOffset),
-                    confirmation.begin() + static_cast<std::ptrdiff_t>(con.tpduOffset + con.tpduLength),
-                    request.begin() + static_cast<std::ptrdiff_t>(req.tpduOffset));
+  if (confirmation.empty() || confirmation[0] != LDataCon) return false;
+  knx::cemi::Frame con(false), req(false);
+  if (!readFrame(confirmation, con) || !readFrame(request, req)) return false;
+  return con.getDestAddress() == req.getDestAddress() && con.getAddressType() == req.getAddressType() &&
+         con.getLength() == req.getLength() && con.getData() == req.getData();
 }
 
 bool isNegativeConfirmation(const std::vector<unsigned char>& confirmation) {
-  LData con;
-  if (!parseLData(confirmation, con)) return false;
-  return con.messageCode == LDataCon && (con.ctrl1 & Ctrl1ConfirmError) != 0;
+  if (confirmation.empty() || confirmation[0] != LDataCon) return false;
+  knx::cemi::Frame con(false);
+  return readFrame(confirmation, con) && con.getConfirmFlag();
 }
 
 }  // namespace cemi_peek

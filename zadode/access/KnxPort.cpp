@@ -113,10 +113,8 @@ bool KnxPort::isLazyConfirm() const { return m_lazyConfirm; }
 // --- receive path -----------------------------------------------------------
 
 void KnxPort::frameReceived(std::vector<unsigned char> cemi) {
-  cemi_peek::LData frame;
   std::array<unsigned char, kSixOctets> field{};
-  if (cemi_peek::parseLData(cemi, frame) && frame.messageCode == cemi_peek::LDataInd &&
-      cemi_peek::rfAddressField(cemi, frame, field) && !cemi_peek::isSystemBroadcast(frame)) {
+  if (cemi_peek::rfDomainAddress(cemi, field)) {
     // A radio frame of a domain: it passes only with the port's own domain
     // address (with none held, every domain passes).
     std::lock_guard<std::mutex> lock(m_heldMutex);

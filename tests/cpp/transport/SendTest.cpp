@@ -4,6 +4,8 @@
 #include "zadode/access/AccessPortException.h"
 #include "zadode/access/LinkLayerManagement.h"
 #include "zadode/connector/ScopedQueueConnectorRxQueue.h"
+#include "zadode/knx/AddressType.h"
+#include "zadode/knx/cemi/Frame.h"
 
 using namespace transporttest;
 using zadode::access::LinkLayerManagement;
@@ -109,4 +111,23 @@ TEST_F(PortFixture, SendOnAClosedLineFailsAndIsRecorded) {
   EXPECT_EQ(port->getLastErrorText(), "Illegal state: Port is not open");
   EXPECT_EQ(events.waitFor(1), (std::vector<unsigned long>{0}));
   EXPECT_THROW(port->send(nullptr), zadode::access::AccessPortException);
+}
+
+TEST_F(PortFixture, TelegramFromAKitFrameIsSentAndMatchedWithItsConfirmation) {
+  openPort();
+  zadode::knx::cemi::Frame frame;
+  frame.setDefaults();
+  frame.setApci(0x080);  // A_GroupValue_Write
+  frame.setAddressType(zadode::knx::AddressType::GroupAddress);
+  frame.setDestAddress(0x0901);
+  frame.setData({0x0C, 0x1A});
+  std::vector<unsigned char> bytes;
+  frame.write(bytes);
+  auto packet = std::make_shared<zadode::access::TelegramPacket>(frame);
+  EXPECT_EQ(packet->getBuffer(), bytes);
+  const std::size_t since = sim.mark();
+  port->setLDataConfirmTimeout(800);
+  port->send(packet);  // the simulator's L_Data.con must match the request
+  EXPECT_EQ(sim.hostCemi("11", since), std::vector<Bytes>{bytes});
+  EXPECT_EQ(port->getLastErrorCode(), 0);
 }
