@@ -1,5 +1,6 @@
 #include "vostrel/FT12SerialPortJniAdapter.h"
 
+#include "vostrel/AdapterOperation.h"
 #include "vostrel/JniExceptionHelper.h"
 #include "vostrel/JniHelperFunctions.h"
 #include "vostrel/LogHelper.h"
@@ -172,20 +173,11 @@ JniHelperFunctions& FT12SerialPortJniAdapter::requireJniHelper() const {
     return *jniHelper;
 }
 
-// Runs an adapter operation: POCO exceptions become Java exceptions of
-// `javaClass` with the operation's signature text; everything else goes on
-// to the exported function's ladder.
+// The adapter's operations raise their POCO failures as the family's failure
+// exception unless their own catch says otherwise.
 template <typename R, typename Work>
-static R runGuarded(FT12SerialPortJniAdapter& adapter, JNIEnv* env, const char* signature, Work&& work,
-                    const char* javaClass = kFailure) {
-    try {
-        return work();
-    } catch (const Poco::NullPointerException& e) {
-        adapter.ThrowJavaException(env, signature, e.displayText(), e.code(), javaClass);
-    } catch (const Poco::Exception& e) {
-        adapter.ThrowJavaException(env, signature, e.displayText(), e.code(), javaClass);
-    }
-    return vostrel::FailureValue<R>::get();
+static R runGuarded(FT12SerialPortJniAdapter& adapter, JNIEnv* env, const char* signature, Work&& work) {
+    return vostrel::runAdapterOperation<R>(adapter, env, signature, kFailure, std::forward<Work>(work));
 }
 
 // ---------------------------------------------------------------------------
@@ -457,7 +449,7 @@ void FT12SerialPortJniAdapter::setRfDomainAddress(JNIEnv* env, jobject, jlong do
 
 void FT12SerialPortJniAdapter::send(JNIEnv* env, jobject, jbyteArray data) {
     static const char* const kSignature = "void FT12SerialPortJniAdapter::send(JNIEnv*, _jobject*, _jbyteArray*)";
-    try {
+    runGuarded<void>(*this, env, kSignature, [&] {
         zadode::access::FT12_SerialPort& p = requirePort();
         if (data == nullptr) {
             ThrowJavaException(env, kSignature, "Das übergebene Datenpaket ist ungültig.", 0, kIllegalArgument);
@@ -493,13 +485,7 @@ void FT12SerialPortJniAdapter::send(JNIEnv* env, jobject, jbyteArray data) {
                 throw zadode::access::AccessPortException("Negative L_Data.con");
             }
         }
-    } catch (const Poco::NullPointerException& e) {
-        ThrowJavaException(env, kSignature, e.displayText(), e.code(), kFailure);
-    } catch (const Poco::TimeoutException& e) {
-        ThrowJavaException(env, kSignature, e.displayText(), e.code(), kFailure);
-    } catch (const Poco::Exception& e) {
-        ThrowJavaException(env, kSignature, e.displayText(), e.code(), kFailure);
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------

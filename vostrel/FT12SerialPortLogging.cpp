@@ -2,6 +2,7 @@
 
 #include "vostrel/FT12SerialPortJniAdapter.h"
 
+#include "vostrel/AdapterOperation.h"
 #include "vostrel/LogHelper.h"
 
 #include "zadode/utility/LoggerFormatter.h"
@@ -66,7 +67,7 @@ void FT12SerialPortJniAdapter::setupLogging(int requestedLevel) {
 
 void FT12SerialPortJniAdapter::setLogLevel(JNIEnv* env, jobject, int level) {
     static const char* const kSignature = "void FT12SerialPortJniAdapter::setLogLevel(JNIEnv*, _jobject*, jint)";
-    try {
+    vostrel::runAdapterOperation<void>(*this, env, kSignature, kFailure, [&] {
         requirePort();
         const int clamped = clampLogLevel(level);
         Poco::Logger& root = Poco::Logger::root();
@@ -79,9 +80,5 @@ void FT12SerialPortJniAdapter::setLogLevel(JNIEnv* env, jobject, int level) {
         if (root.is(Poco::Message::PRIO_ERROR) && root.getChannel()) {
             root.log(Poco::Message(root.name(), line, Poco::Message::PRIO_ERROR));
         }
-    } catch (const Poco::NullPointerException& e) {
-        ThrowJavaException(env, kSignature, e.displayText(), e.code(), kFailure);
-    } catch (const Poco::Exception& e) {
-        ThrowJavaException(env, kSignature, e.displayText(), e.code(), kFailure);
-    }
+    });
 }

@@ -33,6 +33,7 @@ public final class Demo {
             SerialPortProxy port = openPort(sim);
             describeHandshake(sim);
             radioTraffic(sim, port);
+            sendGroupTelegram(sim, port);
             closePort(port);
             say("Done.");
         }
@@ -51,6 +52,8 @@ public final class Demo {
 
     private static final LinkedBlockingQueue<byte[]> received = new LinkedBlockingQueue<>();
     private static final LinkedBlockingQueue<Long> events = new LinkedBlockingQueue<>();
+    private static final LinkedBlockingQueue<byte[]> transmitted = new LinkedBlockingQueue<>();
+    private static final LinkedBlockingQueue<Integer> trafficLevels = new LinkedBlockingQueue<>();
 
     /** Opens the line through the library. */
     private static SerialPortProxy openPort(SimulatedTransceiver sim) throws Exception {
@@ -64,6 +67,16 @@ public final class Demo {
             }
 
             @Override
+            public void onTxPacket(byte[] telegram, long timestampMicros) {
+                transmitted.add(telegram);
+            }
+
+            @Override
+            public void onRadioTrafficChanged(int level) {
+                trafficLevels.add(level);
+            }
+
+            @Override
             public void onEvent(long event) {
                 String[] names = {"error", "opening", "opened", "closing", "closed"};
                 detail("port event: " + (event >= 0 && event < names.length ? names[(int) event] : event));
@@ -73,13 +86,15 @@ public final class Demo {
         long h = port.getHandle();
         port.connectEventSignal(h);
         port.connectPacketSignalRx(h);
+        port.connectPacketSignalTx(h);
         port.enableSignals(h, true);
         say("Open the serial port " + sim.slavePath() + " (19200 baud, 8E1)");
         port.open(h, sim.slavePath());
         int ia = port.getIndividualAddress(h);
         detail(String.format("transceiver: individual address %d.%d.%d, serial number %012X, "
-                        + "RF domain address %012X, mask version %s", ia >> 12, (ia >> 8) & 0x0F, ia & 0xFF,
-                port.getSerialNumber(h), port.getRfDomainAddress(h), port.getMaskVersionString(h)));
+                        + "RF domain address %012X, mask version 0x%04X (%s)", ia >> 12, (ia >> 8) & 0x0F, ia & 0xFF,
+                port.getSerialNumber(h), port.getRfDomainAddress(h), port.getMaskVersion(h),
+                port.getMaskVersionString(h)));
         return port;
     }
 
@@ -173,6 +188,42 @@ public final class Demo {
             if (hex(got).equals(cemi)) {
                 detail("the library delivered it to Java: " + hex(got));
                 return;
+            }
+        }
+    }
+
+    /** A raw group telegram from Java, its confirmation, and the traffic level it all made. */
+    private static void sendGroupTelegram(SimulatedTransceiver sim, SerialPortProxy port) throws Exception {
+        long h = port.getHandle();
+        String write = "11 00 BC E0 11 FE 0A 01 01 00 81";
+        say("Send a group telegram: write 1 to group 1/2/1 (" + write + ")");
+        String[] octets = write.split(" ");
+        byte[] telegram = new byte[octets.length];
+        for (int i = 0; i < octets.length; i++) {
+            telegram[i] = (byte) Integer.parseInt(octets[i], 16);
+        }
+        long mark = sim.mark();
+        port.send(h, telegram);
+        detail("the transceiver saw " + sim.waitHostCemi("11", 2.0, mark) + " and confirmed it");
+        byte[] sent = nextTelegram(transmitted, (byte) 0x11);
+        detail(sent == null ? "no transmitted-packet callback" : "transmitted-packet callback: " + hex(sent));
+        byte[] con = nextTelegram(received, (byte) 0x2E);
+        detail(con == null ? "no confirmation callback" : "received-packet callback: " + hex(con));
+        StringBuilder levels = new StringBuilder();
+        for (Integer level; (level = trafficLevels.poll()) != null; ) {
+            levels.append(levels.length() > 0 ? ", " : "").append(level);
+        }
+        detail("radio-traffic levels reported so far: " + (levels.length() > 0 ? levels : "none")
+                + " (0 quiet, 1 some traffic, 2 busy)");
+    }
+
+    /** The next packet of a queue with the given cEMI message code, or null after 2 s. */
+    private static byte[] nextTelegram(LinkedBlockingQueue<byte[]> queue, byte messageCode) throws InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(2);
+        while (true) {
+            byte[] b = queue.poll(Math.max(0, deadline - System.nanoTime()), TimeUnit.NANOSECONDS);
+            if (b == null || (b.length > 0 && b[0] == messageCode)) {
+                return b;
             }
         }
     }

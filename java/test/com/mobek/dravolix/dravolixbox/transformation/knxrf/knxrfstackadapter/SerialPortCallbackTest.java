@@ -91,12 +91,39 @@ class SerialPortCallbackTest {
     @Test
     void aBurstRaisesTheTrafficLevelAndItFallsBackToZero() throws Exception {
         try (SerialPortFixture f = SerialPortFixture.opened()) {
+            long h = f.handle();
+            // Level 0 is reported on the monitor's thread, which neither switch may wait for.
+            BlockingQueue<String> refusals = new LinkedBlockingQueue<>();
+            AtomicBoolean tried = new AtomicBoolean();
+            f.proxy.addListener(new SerialPortProxy.Listener() {
+                @Override
+                public void onRadioTrafficChanged(int level) {
+                    if (level != 0 || tried.getAndSet(true)) return;
+                    try {
+                        f.proxy.enableSignals(h, false);
+                        refusals.add("signals off");
+                    } catch (StackAdapterServiceFailedException e) {
+                        refusals.add(e.getMessage());
+                    }
+                    try {
+                        f.proxy.destroyInstance(h);
+                        refusals.add("destroyed");
+                    } catch (StackAdapterServiceFailedException e) {
+                        refusals.add(e.getMessage());
+                    }
+                }
+            });
             // Let the level of the opening exchange settle at 0 first.
             Integer level;
             do {
                 level = f.recorder.levels.poll(10, TimeUnit.SECONDS);
                 assertNotNull(level, "the level after opening falls to 0");
             } while (level != 0);
+            expectNext(refusals, List.of(
+                    adapterMessage("void " + ADAPTER + "enableSignals(JNIEnv*, _jobject*, jboolean)",
+                            "Illegal state: Die Signale können nicht aus diesem Callback-Thread heraus abgeschaltet werden.", "0"),
+                    "void " + EXPORT + "destroyInstance(JNIEnv*, _jobject*, jlong): Der FT12SerialPortJniAdapter "
+                            + "kann nicht aus einem Callback-Thread heraus zerstört werden."), 5);
             // 45 telegrams: whichever check they straddle, the levels are 1, 2, 1, 0.
             f.sim.cmd("inject", "cemi", IND_A, "count", 45, "wait", true);
             expectNext(f.recorder.levels, List.of(1, 2, 1, 0), 15);
