@@ -1,5 +1,9 @@
+#include "zadode/services/AuthorizeRequest.h"
 #include "zadode/services/BroadcastService.h"
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/FunctionPropertyCommand.h"
+#include "zadode/services/FunctionPropertyStateRead.h"
+#include "zadode/services/KeyWrite.h"
 #include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesErrorCodes.h"
 #include "zadode/services/ServicesException.h"
@@ -257,4 +261,41 @@ TEST(ServicesErrorCodes, NamesAndTheirInverse)
     for (const char* text : {"Unknown ServicesErrorCodes Error Code", "", "None", "ServicesErrorCodes::none",
              "ServicesErrorCodes::NegativeResponse"})
         EXPECT_EQ(-1, ServicesErrorCodes::fromString(text)) << text;
+}
+
+TEST(ServiceFramework, KitServiceFromAnotherKeepsItsOwnInputsAndKeysStayHidden)
+{
+    auto port = portWithoutKnxPort();
+    FunctionPropertyCommand command(port);
+    command.setProperty("input.ObjectIndex", static_cast<unsigned char>(5));
+    command.setProperty("input.hop_count", 3);
+    command.setProperty("service.timeout", 50u);
+    command.setProperty("input.Extra", 1);
+
+    FunctionPropertyStateRead state(command);
+    EXPECT_EQ("FunctionPropertyStateRead", state.getServiceType());
+    EXPECT_EQ(0, state.getValue<int>("input.ObjectIndex"));
+    EXPECT_EQ(6, state.getValue<int>("input.hop_count"));
+    EXPECT_EQ(1000u, state.getTimeout());
+    EXPECT_EQ(1, state.getValue<int>("input.Extra"));
+    EXPECT_EQ(port, state.getServicePortPtr());
+
+    // The property text that the bridges log never shows a key, also not
+    // once the run has failed; neither does the failure.
+    AuthorizeRequest authorize(port);
+    KeyWrite keyWrite(port);
+    try {
+        authorize.run(0x1105, 0x12345678);
+        ADD_FAILURE() << "a service port without KNX port cannot send";
+    } catch (const AccessPortNotSetException& e) {
+        EXPECT_EQ("Access port not set", e.displayText());
+    }
+    EXPECT_THROW(keyWrite.run(0x1105, 1, 0x12345678), AccessPortNotSetException);
+    for (const Service* s : {static_cast<const Service*>(&authorize), static_cast<const Service*>(&keyWrite)}) {
+        const std::string text = s->toString();
+        EXPECT_NE(std::string::npos, text.find("input.Key::********\n")) << text;
+        EXPECT_EQ(std::string::npos, text.find("305419896")) << text;
+        EXPECT_EQ(std::string::npos, text.find("12345678")) << text;
+    }
+    EXPECT_EQ(0x12345678u, authorize.getValue<unsigned int>("input.Key"));
 }
