@@ -46,6 +46,8 @@ void AccessPort::recordError(const Poco::Exception& e) {
   postEvent(EventError);
 }
 
+void AccessPort::sendRefused(const Poco::Exception& reason) { recordError(reason); }
+
 void AccessPort::setLastError(int code, const std::string& text) {
   std::lock_guard<std::mutex> lock(m_errorMutex);
   m_lastErrorCode = code;

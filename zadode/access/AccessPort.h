@@ -30,6 +30,8 @@ class AccessPort : public connector::QueueConnector {
  protected:
   // Ends the line and the receive thread; safe to call when nothing is open.
   virtual void closeImpl() = 0;
+  // A refused send is a failure of the port: recorded, event 0.
+  void sendRefused(const Poco::Exception& reason) override;
   // Records the failure as the last error and emits event 0 (not within a
   // QuietErrors scope on this thread).
   void recordError(const Poco::Exception& e);

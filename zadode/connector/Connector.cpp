@@ -6,6 +6,7 @@
 #include <Poco/Exception.h>
 #include <Poco/Format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -185,10 +186,19 @@ void Connector::applySignalState(std::unique_lock<std::mutex>& lock) {
     if (m_worker) return;
     auto state = std::make_shared<WorkerState>();
     std::shared_ptr<WorkerState> predecessor;
+    std::vector<std::shared_ptr<SignalWorker>> finished;
     {
       std::lock_guard<std::mutex> hubLock(hub.mutex);
       hub.queuing = true;
       if (hub.lastStopped && !hub.lastStopped->done) predecessor = hub.lastStopped;
+      // Threads stopped from inside a slot that have ended since.
+      auto ended = std::stable_partition(hub.retired.begin(), hub.retired.end(),
+                                         [](const std::shared_ptr<SignalWorker>& w) { return !w->state->done; });
+      finished.assign(ended, hub.retired.end());
+      hub.retired.erase(ended, hub.retired.end());
+    }
+    for (auto& w : finished) {
+      if (!w->thread->isCurrent()) w->thread->join();  // has left its loop: returns at once
     }
     auto worker = std::make_shared<SignalWorker>();
     worker->state = state;
@@ -199,27 +209,28 @@ void Connector::applySignalState(std::unique_lock<std::mutex>& lock) {
     m_worker = worker;
     return;
   }
-  if (!m_worker) return;
-  std::shared_ptr<SignalWorker> worker = std::move(m_worker);
+  // Off. From a signal thread nothing is joined (that thread ends after its
+  // current slot); from any other thread every signal thread of the port,
+  // also one that was stopped from inside a slot earlier, is joined, so no
+  // handler runs once this returns.
   const bool onSignalThread = isSignalThread();
+  std::shared_ptr<SignalWorker> worker = std::move(m_worker);
   std::vector<std::shared_ptr<SignalWorker>> toJoin;
   {
     std::lock_guard<std::mutex> hubLock(hub.mutex);
     hub.queuing = false;
     hub.queue.clear();
-    worker->state->stop = true;
-    if (onSignalThread) worker->state->abort = true;
-    hub.lastStopped = worker->state;
-    if (onSignalThread) {
+    if (worker) {
+      worker->state->stop = true;
+      if (onSignalThread) worker->state->abort = true;
+      hub.lastStopped = worker->state;
       hub.retired.push_back(worker);
-    } else {
-      toJoin.swap(hub.retired);
-      toJoin.push_back(worker);
     }
+    if (!onSignalThread) toJoin.swap(hub.retired);
   }
   hub.cv.notify_all();
-  worker->thread->requestStop();
-  if (onSignalThread) return;  // never join ourselves: this thread ends after its slot
+  if (worker) worker->thread->requestStop();
+  if (toJoin.empty()) return;
   lock.unlock();
   for (auto& w : toJoin) w->thread->join();
   lock.lock();

@@ -32,15 +32,22 @@ void QueueConnector::send(std::shared_ptr<AbstractPacket> packet) {
     // races stopTxThread either queues before the stop (and stays queued) or
     // transmits itself: no packet is lost.
     std::lock_guard<std::mutex> lock(m_txMutex);
-    if (m_txRunning) {
-      if (m_txQueue.size() >= QueueCapacity) throw access::AccessPortException("Transmit queue full");
+    if (m_txRunning && m_txQueue.size() < QueueCapacity) {
       m_txQueue.push_back(std::move(packet));
       m_txCv.notify_all();
       return;
     }
+    if (m_txRunning) packet.reset();  // refused below: the queue is full
+  }
+  if (!packet) {
+    access::AccessPortException refused("Transmit queue full");
+    sendRefused(refused);
+    throw refused;
   }
   txImpl(std::move(packet));
 }
+
+void QueueConnector::sendRefused(const Poco::Exception&) {}
 
 void QueueConnector::startTxThread(long pauseMilliseconds) {
   std::unique_ptr<CallbackThread> stopping;

@@ -1,6 +1,8 @@
 #pragma once
 #include "zadode/connector/Connector.h"
 
+#include <Poco/Exception.h>
+
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -55,6 +57,8 @@ class QueueConnector : public Connector {
   // Stops the transmit thread for good; the most derived destructor calls it
   // before its own parts go, since the thread calls txImpl.
   void shutdownTxThread();
+  // Called when send refuses a packet (transmit queue full).
+  virtual void sendRefused(const Poco::Exception& reason);
 
  private:
   friend class ScopedQueueConnectorRxQueue;

@@ -102,11 +102,13 @@ TEST_F(PortFixture, SwitchingOffFromTheSignalThreadDoesNotJoinItself) {
   std::atomic<int> calls{0};
   boost::signals2::scoped_connection off = port->getPacketSignalRx().connect([&](std::shared_ptr<AbstractPacket> p) {
     if (packetBytes(p) != hexBytes(kFirst)) return;
-    ++calls;
     port->enableSignals(false);
-    // A guard made and ended here, too, must not wait for this thread.
-    ScopedConnectorSignals inner(*port);
-    inner.connectRx([](std::shared_ptr<AbstractPacket>) {});
+    {
+      // A guard made and ended here, too, must not wait for this thread.
+      ScopedConnectorSignals inner(*port);
+      inner.connectRx([](std::shared_ptr<AbstractPacket>) {});
+    }
+    ++calls;
   });
   sim.inject(kFirst);
   while (calls == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));

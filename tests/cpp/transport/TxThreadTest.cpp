@@ -59,6 +59,7 @@ TEST_F(PortFixture, FullTransmitQueueRefusesTheSenderAndFailuresStayOnTheThread)
     EXPECT_EQ(e.displayText(), "zadodeAccess exception: Transmit queue full");
     EXPECT_EQ(e.code(), 4096);
   }
+  EXPECT_EQ(port->getLastErrorText(), "zadodeAccess exception: Transmit queue full");
   port->stopTxThread();
   EXPECT_EQ(port->getTxQueueSize(), zadode::connector::QueueConnector::QueueCapacity);
 }
