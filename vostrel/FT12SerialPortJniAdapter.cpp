@@ -62,7 +62,8 @@ FT12SerialPortJniAdapter::FT12SerialPortJniAdapter(int logLevel)
       onTxPacketMethodId(nullptr),
       onRadioTrafficChangedMethodId(nullptr),
       jniHelper(nullptr),
-      monitor(nullptr) {
+      monitor(nullptr),
+      callbackGate(std::make_shared<vostrel::CallbackGate>()) {
     setupLogging(logLevel);
     port = CreateFT12SerialPort();
 }
@@ -98,10 +99,10 @@ bool FT12SerialPortJniAdapter::createHelperInstances(JNIEnv* env, jobject proxy)
         }
         if (jniHelper == nullptr) jniHelper = new JniHelperFunctions();
         if (monitor == nullptr) {
-            monitor = new RadioTrafficMonitoring([this](int level) { onRadioTrafficChanged(level); }, 2);
+            monitor = new RadioTrafficMonitoring(gated<int>([this](int level) { onRadioTrafficChanged(level); }), 2);
         }
         connectPacketSignal(env, proxy);
-        callbackGate.open();
+        callbackGate->open();
         return true;
     } catch (const Poco::NullPointerException& e) {
         VOSTREL_LOG(kLogger, Poco::Message::PRIO_WARNING,
@@ -115,7 +116,7 @@ bool FT12SerialPortJniAdapter::createHelperInstances(JNIEnv* env, jobject proxy)
 void FT12SerialPortJniAdapter::destroyHelperInstances(JNIEnv* env) {
     // Callbacks use the members released below: refuse new ones and wait for
     // those running (signals may be on again for another adapter's collector).
-    callbackGate.close();
+    callbackGate->close();
     disconnectPacketSignal(env);
     if (packetRxConnection.connected()) packetRxConnection.disconnect();
     if (packetTxConnection.connected()) packetTxConnection.disconnect();
@@ -186,8 +187,8 @@ static R runGuarded(FT12SerialPortJniAdapter& adapter, JNIEnv* env, const char* 
 void FT12SerialPortJniAdapter::connectPacketSignal(JNIEnv* env, jobject) {
     runGuarded<void>(*this, env, "void FT12SerialPortJniAdapter::connectPacketSignal(JNIEnv*, _jobject*)", [&] {
         zadode::access::FT12_SerialPort& p = requirePort();
-        packetConnection = p.getPacketSignal().connect(
-            [this](std::shared_ptr<zadode::connector::AbstractPacket> packet) { onPacket(std::move(packet)); });
+        packetConnection = p.getPacketSignal().connect(gated<std::shared_ptr<zadode::connector::AbstractPacket>>(
+            [this](std::shared_ptr<zadode::connector::AbstractPacket> packet) { onPacket(std::move(packet)); }));
     });
 }
 
@@ -200,8 +201,6 @@ void FT12SerialPortJniAdapter::disconnectPacketSignal(JNIEnv* env) {
 
 void FT12SerialPortJniAdapter::onPacket(std::shared_ptr<zadode::connector::AbstractPacket>) {
     try {
-        vostrel::CallbackGate::Pass pass = callbackGate.enter();
-        if (!pass) return;
         if (monitor != nullptr) monitor->incrementPacketCounter();
     } catch (const std::bad_alloc& e) {
         printStackTrace("onPacket", std::string(typeid(e).name()) + ", message = " + e.what());
@@ -217,8 +216,6 @@ void FT12SerialPortJniAdapter::onPacket(std::shared_ptr<zadode::connector::Abstr
 }
 
 void FT12SerialPortJniAdapter::onRadioTrafficChanged(int level) {
-    vostrel::CallbackGate::Pass pass = callbackGate.enter();
-    if (!pass) return;
     vostrel::JavaCallbackFrame frame(kOnRadioTrafficChangedTexts);
     frame.run([&](vostrel::JavaCallbackFrame& f) {
         f.enter(javaVm.load(), proxyRef.get(), onRadioTrafficChangedMethodId);
@@ -232,8 +229,6 @@ void FT12SerialPortJniAdapter::onRadioTrafficChanged(int level) {
 void FT12SerialPortJniAdapter::onPacketCallback(std::shared_ptr<zadode::connector::AbstractPacket> packet,
                                                 const vostrel::CallbackTexts& texts,
                                                 std::atomic<jmethodID>& methodId) {
-    vostrel::CallbackGate::Pass pass = callbackGate.enter();
-    if (!pass) return;
     vostrel::JavaCallbackFrame frame(texts);
     frame.run([&](vostrel::JavaCallbackFrame& f) {
         if (!packet) throw Poco::NullPointerException("Das übergebene Datenpaket ist ungültig.", 0);
@@ -266,8 +261,6 @@ void FT12SerialPortJniAdapter::onTxPacket(std::shared_ptr<zadode::connector::Abs
 }
 
 void FT12SerialPortJniAdapter::onEvent(unsigned long event) {
-    vostrel::CallbackGate::Pass pass = callbackGate.enter();
-    if (!pass) return;
     vostrel::JavaCallbackFrame frame(kOnEventTexts);
     frame.run([&](vostrel::JavaCallbackFrame& f) {
         f.enter(javaVm.load(), proxyRef.get(), onEventMethodId);
@@ -280,8 +273,8 @@ void FT12SerialPortJniAdapter::onEvent(unsigned long event) {
 
 void FT12SerialPortJniAdapter::connectPacketSignalRx(JNIEnv* env, jobject) {
     runGuarded<void>(*this, env, "void FT12SerialPortJniAdapter::connectPacketSignalRx(JNIEnv*, _jobject*)", [&] {
-        packetRxConnection = requirePort().getPacketSignalRx().connect(
-            [this](std::shared_ptr<zadode::connector::AbstractPacket> p) { onRxPacket(std::move(p)); });
+        packetRxConnection = requirePort().getPacketSignalRx().connect(gated<std::shared_ptr<zadode::connector::AbstractPacket>>(
+            [this](std::shared_ptr<zadode::connector::AbstractPacket> p) { onRxPacket(std::move(p)); }));
     });
 }
 
@@ -294,8 +287,8 @@ void FT12SerialPortJniAdapter::disconnectPacketSignalRx(JNIEnv* env, jobject) {
 
 void FT12SerialPortJniAdapter::connectPacketSignalTx(JNIEnv* env, jobject) {
     runGuarded<void>(*this, env, "void FT12SerialPortJniAdapter::connectPacketSignalTx(JNIEnv*, _jobject*)", [&] {
-        packetTxConnection = requirePort().getPacketSignalTx().connect(
-            [this](std::shared_ptr<zadode::connector::AbstractPacket> p) { onTxPacket(std::move(p)); });
+        packetTxConnection = requirePort().getPacketSignalTx().connect(gated<std::shared_ptr<zadode::connector::AbstractPacket>>(
+            [this](std::shared_ptr<zadode::connector::AbstractPacket> p) { onTxPacket(std::move(p)); }));
     });
 }
 
@@ -308,8 +301,8 @@ void FT12SerialPortJniAdapter::disconnectPacketSignalTx(JNIEnv* env, jobject) {
 
 void FT12SerialPortJniAdapter::connectEventSignal(JNIEnv* env, jobject) {
     runGuarded<void>(*this, env, "void FT12SerialPortJniAdapter::connectEventSignal(JNIEnv*, _jobject*)", [&] {
-        eventConnection =
-            requirePort().getEventSignal().connect([this](unsigned long event) { onEvent(event); });
+        eventConnection = requirePort().getEventSignal().connect(
+            gated<unsigned long>([this](unsigned long event) { onEvent(event); }));
     });
 }
 

@@ -25,6 +25,7 @@
 #include <jni.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -125,6 +126,18 @@ private:
     boost::signals2::scoped_connection packetRxConnection;
     boost::signals2::scoped_connection packetTxConnection;
     boost::signals2::scoped_connection eventConnection;
-    // Admits callbacks until the tear-down; see the class comment.
-    vostrel::CallbackGate callbackGate;
+    // Admits callbacks until the tear-down; see the class comment. Each slot
+    // holds a share of the gate, so a slot call that began before the
+    // tear-down meets a closed gate, never a freed one.
+    std::shared_ptr<vostrel::CallbackGate> callbackGate;
+
+    // A slot that runs `f` only while the gate admits callbacks.
+    template <typename... Args, typename F>
+    std::function<void(Args...)> gated(F f) {
+        std::shared_ptr<vostrel::CallbackGate> gate = callbackGate;
+        return [gate, f](Args... args) {
+            vostrel::CallbackGate::Pass pass = gate->enter();
+            if (pass) f(args...);
+        };
+    }
 };
