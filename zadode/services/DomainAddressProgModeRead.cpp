@@ -5,7 +5,7 @@
 #include "zadode/services/ServiceKeys.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
-#include "zadode/services/detail/Collector.h"
+#include "zadode/services/Collection.h"
 #include "zadode/services/detail/DomainAddressAnswers.h"
 
 #include <Poco/Mutex.h>
@@ -58,7 +58,7 @@ bool DomainAddressProgModeRead::run(unsigned int waitTime)
 void DomainAddressProgModeRead::validateInputsImpl()
 {
     SystemBroadcastService::validateInputsImpl();
-    detail::validateWaitTime(*this);
+    validateWaitTime(*this);
 }
 
 bool DomainAddressProgModeRead::runImpl()
@@ -66,7 +66,7 @@ bool DomainAddressProgModeRead::runImpl()
     Request request;
     setTelegramInputs(request);
     detail::DomainAddressAnswers answers;
-    detail::collect(*this, request, getValue<unsigned int>(keys::WaitTime_In), answers.handler());
+    collectTelegrams(*this, request, getValue<unsigned int>(keys::WaitTime_In), answers.handler());
     answers.store(*this);
     return true;
 }

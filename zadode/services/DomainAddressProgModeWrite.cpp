@@ -7,7 +7,7 @@
 #include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
-#include "zadode/services/detail/Collector.h"
+#include "zadode/services/Collection.h"
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ void DomainAddressProgModeWrite::validateInputsImpl()
     SystemBroadcastService::validateInputsImpl();
     if (getReference<std::vector<unsigned char>>(keys::DomainAddress_In).size() != knx::SixByteArray::Size)
         throw InvalidInputParameterException(keys::DomainAddress_In);
-    detail::validateWaitTime(*this);
+    validateWaitTime(*this);
 }
 
 bool DomainAddressProgModeWrite::runImpl()

@@ -6,7 +6,7 @@
 #include "zadode/services/ServiceKeys.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
-#include "zadode/services/detail/Collector.h"
+#include "zadode/services/Collection.h"
 #include "zadode/services/detail/DomainAddressAnswers.h"
 
 #include <Poco/Mutex.h>
@@ -78,7 +78,7 @@ void DomainAddressSelectiveRead::validateInputsImpl()
     // Byte-wise from the most significant byte; an equal range is one address.
     if (end < start)
         throw InvalidInputParameterException(keys::StartDomainAddress_In);
-    detail::validateWaitTime(*this);
+    validateWaitTime(*this);
 }
 
 bool DomainAddressSelectiveRead::runImpl()
@@ -92,7 +92,7 @@ bool DomainAddressSelectiveRead::runImpl()
     payload.setEndDomainAddress(knx::SixByteArray(getReference<std::vector<unsigned char>>(keys::EndDomainAddress_In)));
 
     detail::DomainAddressAnswers answers;
-    detail::collect(*this, request, getValue<unsigned int>(keys::WaitTime_In), answers.handler());
+    collectTelegrams(*this, request, getValue<unsigned int>(keys::WaitTime_In), answers.handler());
     answers.store(*this);
     return true;
 }

@@ -5,7 +5,7 @@
 #include "zadode/services/ServiceKeys.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
-#include "zadode/services/detail/Collector.h"
+#include "zadode/services/Collection.h"
 
 #include <Poco/Mutex.h>
 
@@ -58,7 +58,7 @@ bool IndividualAddressProgModeRead::run(unsigned int waitTime)
 void IndividualAddressProgModeRead::validateInputsImpl()
 {
     BroadcastService::validateInputsImpl();
-    detail::validateWaitTime(*this);
+    validateWaitTime(*this);
 }
 
 bool IndividualAddressProgModeRead::runImpl()
@@ -68,7 +68,7 @@ bool IndividualAddressProgModeRead::runImpl()
 
     Poco::FastMutex mutex;
     std::vector<unsigned short> addresses;
-    detail::collect(
+    collectTelegrams(
         *this, request, getValue<unsigned int>(keys::WaitTime_In), [&](const std::vector<unsigned char>& cemi) {
             Response answer;
             answer.read(cemi);

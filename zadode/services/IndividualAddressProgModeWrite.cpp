@@ -7,7 +7,7 @@
 #include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
-#include "zadode/services/detail/Collector.h"
+#include "zadode/services/Collection.h"
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ void IndividualAddressProgModeWrite::validateInputsImpl()
     BroadcastService::validateInputsImpl();
     if (getValue<unsigned short>(keys::NewIndividualAddress_In) == 0)
         throw InvalidInputParameterException(keys::NewIndividualAddress_In);
-    detail::validateWaitTime(*this);
+    validateWaitTime(*this);
 }
 
 bool IndividualAddressProgModeWrite::runImpl()

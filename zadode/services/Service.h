@@ -32,6 +32,16 @@ class ServicePort;
 //
 // A service object is used by one thread at a time; the bag itself is
 // thread-safe because collecting services fill it from the signal thread.
+//
+// A service of its own derives from one of the addressing bases
+// (DeviceService, BroadcastService, SystemBroadcastService) or from Service,
+// writes its type label and its inputs' defaults in each constructor, stores
+// its run() arguments as inputs and calls Service::run(). Its runImpl()
+// builds a RequestTelegram (Telegrams.h), fills it with setTelegramInputs()
+// and its payload, and sends it with ServicePort::sendRequest, with
+// RequestResponse::run for one answer, or with collectTelegrams
+// (Collection.h) for every answer during a wait; or it runs other services
+// constructed from itself. It writes its results as "output." keys.
 class Service : public utility::PropertyCollection {
 public:
     static constexpr unsigned int DefaultTimeout = 1000;

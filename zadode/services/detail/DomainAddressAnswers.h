@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zadode/services/detail/Collector.h"
+#include "zadode/services/Collection.h"
 
 #include <Poco/Mutex.h>
 

@@ -13,8 +13,6 @@ namespace services {
 
 class Service;
 
-namespace detail {
-
 // What the collecting services share: one request, then every answer that
 // arrives during a fixed wait time.
 
@@ -33,8 +31,7 @@ typedef std::function<void(const std::vector<unsigned char>& cemi)> TelegramHand
 // with its confirmation, sleeps the whole wait time and drops the guard,
 // which waits for a handler call still running. Answers that arrive during
 // the confirmation count; a wait of 0 ends right after it.
-void collect(Service& service, knx::cemi::Frame& request, unsigned int waitMs, const TelegramHandler& handler);
+void collectTelegrams(Service& service, knx::cemi::Frame& request, unsigned int waitMs, const TelegramHandler& handler);
 
-} // namespace detail
 } // namespace services
 } // namespace zadode

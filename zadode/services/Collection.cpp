@@ -1,4 +1,4 @@
-#include "zadode/services/detail/Collector.h"
+#include "zadode/services/Collection.h"
 
 #include "zadode/access/KnxPort.h"
 #include "zadode/access/TelegramPacket.h"
@@ -15,11 +15,9 @@
 
 namespace zadode {
 namespace services {
-namespace detail {
-
 namespace {
 
-const char* const LoggerName = "zadode.services.Collector";
+const char* const LoggerName = "zadode.services.Collection";
 
 } // namespace
 
@@ -29,7 +27,7 @@ void validateWaitTime(const Service& service)
         throw InvalidInputParameterException(keys::WaitTime_In);
 }
 
-void collect(Service& service, knx::cemi::Frame& request, unsigned int waitMs, const TelegramHandler& handler)
+void collectTelegrams(Service& service, knx::cemi::Frame& request, unsigned int waitMs, const TelegramHandler& handler)
 {
     ServicePort& servicePort = service.getServicePort();
     access::KnxPort& port = servicePort.getAccessPort();
@@ -51,6 +49,5 @@ void collect(Service& service, knx::cemi::Frame& request, unsigned int waitMs, c
     // The guard's end disconnects the handler and waits for a call still running.
 }
 
-} // namespace detail
 } // namespace services
 } // namespace zadode
