@@ -216,6 +216,9 @@ void Connector::applySignalState(std::unique_lock<std::mutex>& lock) {
   const bool onSignalThread = isSignalThread();
   std::shared_ptr<SignalWorker> worker = std::move(m_worker);
   std::vector<std::shared_ptr<SignalWorker>> toJoin;
+  // Mark the thread's stop before its loop can see the hub's stop flag, so
+  // the stop request is logged while the thread still runs.
+  if (worker) worker->thread->requestStop();
   {
     std::lock_guard<std::mutex> hubLock(hub.mutex);
     hub.queuing = false;
@@ -229,7 +232,6 @@ void Connector::applySignalState(std::unique_lock<std::mutex>& lock) {
     if (!onSignalThread) toJoin.swap(hub.retired);
   }
   hub.cv.notify_all();
-  if (worker) worker->thread->requestStop();
   if (toJoin.empty()) return;
   lock.unlock();
   for (auto& w : toJoin) w->thread->join();
@@ -248,13 +250,13 @@ void Connector::shutdownSignals() {
     workers.swap(m_hub->retired);
     if (m_worker) workers.push_back(std::move(m_worker));
     for (auto& w : workers) {
+      w->thread->requestStop();
       w->state->stop = true;
       w->state->abort = true;
     }
   }
   m_hub->cv.notify_all();
   for (auto& w : workers) {
-    w->thread->requestStop();
     if (w->thread->isCurrent()) {
       w->thread->detach();
     } else {

@@ -40,6 +40,10 @@ TEST_F(PortFixture, ThreadsAndTheSendPathLogTheirFixedLines) {
     Poco::Logger::get(name).setChannel(capture);
     Poco::Logger::get(name).setLevel(Poco::Message::PRIO_INFORMATION);
   }
+  // The fixture's signal thread may have logged its start before the capture
+  // was in place: start a new one now.
+  port->enableSignals(false);
+  port->enableSignals(true);
   openPort();
   port->setLDataConfirmTimeout(100);
   sim.ldataConDefault("none");
