@@ -1,0 +1,261 @@
+// The JNI core against a real Java VM: the JNI helper's conversions, lists
+// and exceptions, the exported functions' ladder and handle checks, and the
+// callback frame on a native thread.
+
+#include "JvmFixture.h"
+
+#include "vostrel/JavaCallback.h"
+#include "vostrel/JniHelperFunctions.h"
+#include "vostrel/NativeFrame.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
+#include <Poco/Logger.h>
+#include <Poco/Message.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using bridge_test::JvmTest;
+
+// Collects the texts a logger writes.
+class CaptureChannel : public Poco::Channel {
+public:
+    void log(const Poco::Message& msg) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(msg.getText());
+    }
+    std::vector<std::string> taken() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+Poco::AutoPtr<CaptureChannel> capture(const std::string& logger, int level) {
+    Poco::AutoPtr<CaptureChannel> channel(new CaptureChannel);
+    Poco::Logger::get(logger).setChannel(channel);
+    Poco::Logger::get(logger).setLevel(level);
+    return channel;
+}
+
+const vostrel::JniFamily kFamily{"TestJniAdapter", "vostrel.TestDispatcher", "java/lang/IllegalStateException"};
+
+TEST_F(JvmTest, ByteArraysLongsAndListsConvertBothWays) {
+    JniHelperFunctions helper;
+    for (const std::vector<unsigned char>& bytes : {std::vector<unsigned char>{}, {0x00, 0x7F, 0x80, 0xFF}}) {
+        jbyteArray array = helper.CreateByteArrayAndConvertFromVector(env, bytes);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(env->GetArrayLength(array), static_cast<jsize>(bytes.size()));
+        EXPECT_EQ(helper.ConvertByteArrayToVector(env, array), bytes);
+        env->DeleteLocalRef(array);
+    }
+    EXPECT_TRUE(helper.ConvertByteArrayToVector(env, nullptr).empty());
+
+    jobject boxed = helper.CreateJavaLangLong(env, 0x123456789ABCLL);
+    ASSERT_NE(boxed, nullptr);
+    jclass longClass = env->FindClass("java/lang/Long");
+    EXPECT_EQ(env->CallLongMethod(boxed, env->GetMethodID(longClass, "longValue", "()J")), 0x123456789ABCLL);
+    ASSERT_FALSE(env->ExceptionCheck());
+
+    jclass listClass = nullptr;
+    jmethodID add = nullptr;
+    jobject first = helper.CreateJavaUtilArrayList(env, listClass, add);
+    ASSERT_NE(first, nullptr);
+    jclass firstClass = listClass;
+    jmethodID firstAdd = add;
+    env->CallBooleanMethod(first, add, boxed);
+    ASSERT_FALSE(env->ExceptionCheck());
+    jobject second = helper.CreateJavaUtilArrayList(env, listClass, add);
+    EXPECT_EQ(listClass, firstClass) << "the class is looked up once";
+    EXPECT_EQ(add, firstAdd);
+    jmethodID size = env->GetMethodID(env->FindClass("java/util/ArrayList"), "size", "()I");
+    EXPECT_EQ(env->CallIntMethod(first, size), 1);
+    ASSERT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(env->CallIntMethod(second, size), 0);
+    ASSERT_FALSE(env->ExceptionCheck());
+
+    // After Destroy the caches fill again.
+    helper.Destroy(env);
+    helper.Destroy(env);
+    jobject third = helper.CreateJavaUtilArrayList(env, listClass, add);
+    EXPECT_NE(third, nullptr);
+    EXPECT_NE(helper.CreateJavaLangLong(env, -1), nullptr);
+    helper.Destroy(env);
+    EXPECT_EQ(takeException(), "");
+}
+
+TEST_F(JvmTest, ExceptionsAreRaisedByNameOrLoggedWhenTheClassIsMissing) {
+    auto log = capture("tarvolen.JniHelperFunctions", 6);
+    JniHelperFunctions helper;
+    helper.ThrowExceptionByName(env, "java/lang/IllegalArgumentException", "Nachricht");
+    EXPECT_EQ(takeException(), "java.lang.IllegalArgumentException: Nachricht");
+    EXPECT_TRUE(log->taken().empty());
+
+    helper.ThrowExceptionByName(env, "com/example/Missing", "Nachricht");
+    EXPECT_EQ(takeException().rfind("java.lang.NoClassDefFoundError", 0), 0u) << "only the lookup's own error";
+    ASSERT_EQ(log->taken().size(), 1u);
+    EXPECT_EQ(log->taken()[0],
+              "ThrowExceptionByName: Bei der JNI-Funktion FindClass (com/example/Missing) ist eine Fehler aufgetreten.");
+
+    // At the error level the line is not written.
+    Poco::Logger::get("tarvolen.JniHelperFunctions").setLevel(3);
+    helper.ThrowExceptionByName(env, "com/example/Missing", "Nachricht");
+    takeException();
+    EXPECT_EQ(log->taken().size(), 1u);
+}
+
+TEST_F(JvmTest, TheExportLadderTurnsEveryExceptionIntoTheFamilysJavaException) {
+    auto log = capture(kFamily.dispatcherLogger, 3);
+    struct Case {
+        std::function<jint()> body;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {[]() -> jint { throw std::out_of_range("Index außerhalb"); }, "sig: Index außerhalb"},
+        {[]() -> jint { throw std::bad_alloc(); }, "sig: std::bad_alloc"},
+        {[]() -> jint { throw 42; }, "sig: unexpected exception"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(vostrel::runExportLadder<jint>(env, kFamily, "sig", "place", c.body), -1);
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("Exception catched at place\n"), std::string::npos) << report;
+        EXPECT_EQ(takeException(), "java.lang.IllegalStateException: " + c.message);
+    }
+    EXPECT_EQ(vostrel::runExportLadder<jstring>(env, kFamily, "sig", "place",
+                                                []() -> jstring { throw std::runtime_error("x"); }),
+              nullptr);
+    EXPECT_EQ(takeException(), "java.lang.IllegalStateException: sig: x");
+
+    // A pending Java exception is left as it is; the text goes to the log.
+    env->ThrowNew(env->FindClass("java/lang/RuntimeException"), "first");
+    testing::internal::CaptureStderr();
+    vostrel::runExportLadder<void>(env, kFamily, "sig", "place", [] { throw std::runtime_error("second"); });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(takeException(), "java.lang.RuntimeException: first");
+    ASSERT_EQ(log->taken().size(), 1u);
+    EXPECT_EQ(log->taken()[0], "sig: second");
+
+    // Handle checks.
+    struct Adapter {};
+    int calls = 0;
+    for (jlong handle : {jlong(0), jlong(1) << 32}) {
+        EXPECT_EQ((vostrel::callAdapter<Adapter, jboolean>(env, handle, kFamily, "sig", "place",
+                                                           [&](Adapter&) -> jboolean { ++calls; return JNI_TRUE; })),
+                  JNI_FALSE);
+    }
+    EXPECT_EQ(calls, 0);
+    (void)takeException();
+}
+
+TEST_F(JvmTest, HandleCheckTexts) {
+    struct Adapter {};
+    vostrel::callAdapter<Adapter, void>(env, 0, kFamily, "sig", "place", [](Adapter&) {});
+    EXPECT_EQ(takeException(),
+              "java.lang.IllegalStateException: sig: Übergebene Referenz auf den TestJniAdapter ist ungültig (ref = 0).");
+    vostrel::callAdapter<Adapter, void>(env, jlong(1) << 32, kFamily, "sig", "place", [](Adapter&) {});
+    EXPECT_EQ(takeException(), "java.lang.IllegalStateException: sig: Keine gültige TestJniAdapter-Instanz vorhanden.");
+}
+
+// Runs one callback frame on a new native thread and reports whether the
+// thread was attached afterwards.
+bool callFromNativeThread(JavaVM* vm, jobject target, std::atomic<jmethodID>& id, const vostrel::CallbackTexts& texts) {
+    bool attachedAfter = true;
+    std::thread t([&] {
+        {
+            vostrel::JavaCallbackFrame frame(texts);
+            frame.run([&](vostrel::JavaCallbackFrame& f) {
+                f.enter(vm, target, id);
+                f.callVoid();
+            });
+        }
+        JNIEnv* env = nullptr;
+        attachedAfter = JvmTest::runningVm()->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2) == JNI_OK;
+    });
+    t.join();
+    return attachedAfter;
+}
+
+TEST_F(JvmTest, CallbackFrameAttachesCallsClearsAndDetaches) {
+    auto log = capture("vostrel.TestJniAdapter", 3);
+    jclass objectClass = env->FindClass("java/lang/Object");
+    jobject target = env->NewGlobalRef(env->NewObject(objectClass, env->GetMethodID(objectClass, "<init>", "()V")));
+
+    // notify() without the monitor throws: logged, described and cleared.
+    const vostrel::CallbackTexts notifyTexts{"vostrel.TestJniAdapter", "TestProxy", "notify", "()V", "void T::cb()", "cb"};
+    std::atomic<jmethodID> notifyId{nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(callFromNativeThread(vm, target, notifyId, notifyTexts)) << "detached again";
+    const std::string described = testing::internal::GetCapturedStderr();
+    EXPECT_NE(described.find("IllegalMonitorStateException"), std::string::npos) << described;
+    EXPECT_NE(notifyId.load(), nullptr) << "the method id is cached";
+    ASSERT_EQ(log->taken().size(), 1u);
+    EXPECT_EQ(log->taken()[0], "void T::cb(): Eine JNI-Exception wurde beim Aufruf der Funktion CallVoidMethod geworfen.");
+
+    // A missing method: one line per call, looked up again next time.
+    const vostrel::CallbackTexts missingTexts{"vostrel.TestJniAdapter", "TestProxy", "onNothing", "()V", "void T::cb()", "cb"};
+    std::atomic<jmethodID> missingId{nullptr};
+    EXPECT_FALSE(callFromNativeThread(vm, target, missingId, missingTexts));
+    EXPECT_FALSE(callFromNativeThread(vm, target, missingId, missingTexts));
+    EXPECT_EQ(missingId.load(), nullptr);
+    ASSERT_EQ(log->taken().size(), 3u);
+    EXPECT_EQ(log->taken()[1], "void T::cb(): Null pointer: Das Ermitteln der Methoden-ID (onNothing) der "
+                               "Java-Klasse-TestProxy ist fehlgeschlagen.");
+
+    // No VM, no proxy reference.
+    EXPECT_FALSE(callFromNativeThread(nullptr, target, notifyId, notifyTexts));
+    EXPECT_FALSE(callFromNativeThread(vm, nullptr, notifyId, notifyTexts));
+    ASSERT_EQ(log->taken().size(), 5u);
+    EXPECT_EQ(log->taken()[3], "void T::cb(): Null pointer: Keine gültige JavaVM-Instanz vorhanden.");
+    EXPECT_EQ(log->taken()[4], "void T::cb(): Null pointer: Keine gültige (Java) TestProxy-Instanz vorhanden.");
+
+    // On a thread attached already the frame uses it and leaves it attached.
+    {
+        vostrel::JavaCallbackFrame frame(notifyTexts);
+        frame.run([&](vostrel::JavaCallbackFrame& f) {
+            EXPECT_EQ(f.enter(vm, target, notifyId), env);
+        });
+    }
+    JNIEnv* again = nullptr;
+    EXPECT_EQ(vm->GetEnv(reinterpret_cast<void**>(&again), JNI_VERSION_1_2), JNI_OK);
+    env->DeleteGlobalRef(target);
+}
+
+TEST(CallbackGate, CloseWaitsForOtherThreadsButNotForItsOwn) {
+    vostrel::CallbackGate gate;
+    {
+        vostrel::CallbackGate::Pass own = gate.enter();
+        ASSERT_TRUE(own);
+        EXPECT_TRUE(gate.heldByCurrentThread());
+        gate.close();  // returns although this thread holds a pass
+        EXPECT_FALSE(gate.enter());
+    }
+    gate.open();
+    std::atomic<bool> inside{false}, release{false}, closed{false};
+    std::thread other([&] {
+        vostrel::CallbackGate::Pass pass = gate.enter();
+        inside = true;
+        while (!release) std::this_thread::yield();
+    });
+    while (!inside) std::this_thread::yield();
+    std::thread closer([&] {
+        gate.close();
+        closed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(closed) << "close waits for the pass of another thread";
+    release = true;
+    other.join();
+    closer.join();
+    EXPECT_TRUE(closed);
+}
+
+}  // namespace
