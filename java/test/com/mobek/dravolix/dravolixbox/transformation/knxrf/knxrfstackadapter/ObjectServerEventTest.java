@@ -1,0 +1,193 @@
+package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
+
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicReference;
+import org.junit.jupiter.api.Test;
+
+/** Object-server events to Java and the tear-down while they run. */
+class ObjectServerEventTest extends ObjectServerTestBase {
+
+    /** Objects 1 and 2 listen on group address 0x0E01; object 3 on 0x0E03. */
+    private void twoListenersAndOne() throws Exception {
+        server.addComObject(ref, busObject(1, 7));
+        server.addComObject(ref, busObject(2, 7));
+        server.addComObject(ref, busObject(3, 7));
+        server.addGroupAddress(ref, "shared", 0x0E01, "shared");
+        server.addGroupAddress(ref, "single", 0x0E03, "single");
+        server.setAssociations(ref, 1, "shared", new ArrayList<>());
+        server.setAssociations(ref, 2, "shared", new ArrayList<>());
+        server.setAssociations(ref, 3, "single", new ArrayList<>());
+    }
+
+    @Test
+    void writesAlwaysReachJavaAndOtherEventsOnlyWhenEnabled() throws Exception {
+        server.connectEventSignal(ref);
+        server.connectEventSignal(ref); // a second connect leaves one subscription
+        twoListenersAndOne();
+        injectWrite(0x0E01, "05");
+        List<Call> writes = recorder.take(2, 3);
+        assertEquals("[write 7 [1], write 7 [2]]", writes.toString());
+        assertArrayEquals(bytes(5), writes.get(1).values.get(0));
+        assertNotEquals(Thread.currentThread(), writes.get(0).thread);
+        assertFalse(writes.get(0).thread.isDaemon(), "the radio's thread is attached for the call");
+
+        server.enableAllObjectServerEvents(ref, true);
+        // Both objects still carry the modified mark from the write above: the unchanged
+        // value is reported as modified once, then the marks are cleared.
+        injectWrite(0x0E01, "05");
+        assertEquals("[event 5 [1, 2], write 7 [1], write 7 [2]]", recorder.take(3, 3).toString());
+        injectWrite(0x0E01, "05");
+        assertEquals("[write 7 [1], write 7 [2]]", recorder.take(2, 3).toString());
+        injectWrite(0x0E01, "06");
+        List<Call> changed = recorder.take(3, 3);
+        assertEquals("[event 5 [1, 2], write 7 [1], write 7 [2]]", changed.toString());
+        assertArrayEquals(bytes(6), changed.get(0).objects.get(1).getValue());
+
+        // Events of Java calls arrive on the calling thread, before the call returns.
+        server.addComObject(ref, object(4, 7));
+        server.removeComObject(ref, 4);
+        server.clear(ref); // no objects: never reaches Java
+        List<Call> own = recorder.drain();
+        assertEquals("[event 1 [4], event 2 [4]]", own.toString());
+        for (Call c : own) assertEquals(Thread.currentThread(), c.thread);
+
+        server.enableAllObjectServerEvents(ref, false);
+        twoListenersAndOne();
+        assertEquals(List.of(), recorder.drain());
+        server.disconnectEventSignal(ref);
+        server.disconnectEventSignal(ref); // without a subscription: nothing
+        injectWrite(0x0E03, "07");
+        awaitValue(3, bytes(7));
+        server.connectEventSignal(ref);
+        injectWrite(0x0E03, "08");
+        Call last = recorder.next(3);
+        assertEquals("write 7 [3]", last.toString());
+        assertArrayEquals(bytes(8), last.values.get(0)); // the write while disconnected did not arrive
+    }
+
+    @Test
+    void throwingHandlersAreLoggedAndClearedAndDeliveryGoesOn() throws Exception {
+        twoListenersAndOne();
+        server.connectEventSignal(ref);
+        server.enableAllObjectServerEvents(ref, true);
+        recorder.onWrite = () -> {
+            throw new IllegalStateException("handler failed");
+        };
+        recorder.onAnyEvent = recorder.onWrite;
+        injectWrite(0x0E01, "09");
+        assertEquals("[event 5 [1, 2], write 7 [1], write 7 [2]]", recorder.take(3, 3).toString());
+        server.addComObject(ref, object(5, 7)); // returns normally although its handler threw
+        assertEquals("[event 1 [5]]", recorder.drain().toString());
+        assertLogged(ON_EVENT + ": Eine JNI-Exception wurde beim Aufruf der Funktion CallVoidMethod geworfen.");
+        injectWrite(0x0E03, "0A");
+        assertEquals("[event 5 [3], write 7 [3]]", recorder.take(2, 3).toString());
+    }
+
+    @Test
+    void handlersMayDisconnectAndChangeSumStatesFromInsideACallback() throws Exception {
+        twoListenersAndOne();
+        server.connectEventSignal(ref);
+        recorder.onWrite = () -> {
+            try {
+                server.addSumstateDatapointComObject(ref, 9, 0x0F09);
+                server.removeSumstateDatapointComObject(ref, 9);
+                server.disconnectEventSignal(ref);
+            } catch (ObjectServerFailedException e) {
+                throw new IllegalStateException(e);
+            }
+        };
+        injectWrite(0x0E01, "0B");
+        // The delivery that had begun runs to its end; later ones do not come.
+        assertEquals("[write 7 [1], write 7 [2]]", recorder.take(2, 3).toString());
+        recorder.onWrite = null;
+        injectWrite(0x0E03, "0C");
+        awaitValue(3, bytes(0x0C));
+        server.connectEventSignal(ref);
+        injectWrite(0x0E03, "0D");
+        Call last = recorder.next(3);
+        assertArrayEquals(bytes(0x0D), last.values.get(0));
+    }
+
+    @Test
+    void destroyInstanceFromInsideCallbacksOfBothThreads() throws Exception {
+        // From the radio's thread, inside onGroupValueWriteInd.
+        twoListenersAndOne();
+        server.connectEventSignal(ref);
+        AtomicReference<Throwable> failure = new AtomicReference<>();
+        recorder.onWrite = () -> destroyFromCallback(server, failure);
+        injectWrite(0x0E01, "0E");
+        assertEquals("[write 7 [1]]", List.of(recorder.next(3)).toString());
+        assertEquals(null, failure.get());
+        assertEquals(0, server.getHandle());
+        injectWrite(0x0E01, "0F"); // the server is gone; nothing arrives, nothing breaks
+
+        // From a Java thread, inside the event of its own addComObject.
+        ObjectServerProxy second = newServer();
+        Recorder secondCalls = new Recorder();
+        second.addListener(secondCalls);
+        second.connectEventSignal(second.getHandle());
+        second.enableAllObjectServerEvents(second.getHandle(), true);
+        secondCalls.onAnyEvent = () -> destroyFromCallback(second, failure);
+        second.addComObject(second.getHandle(), object(1, 7));
+        assertEquals("[event 1 [1]]", secondCalls.drain().toString());
+        assertEquals(null, failure.get());
+        assertEquals(0, second.getHandle());
+
+        // The port still serves the proxies that are left.
+        server = newServer();
+        ref = server.getHandle();
+        server.addComObject(ref, object(1, 7));
+        assertEquals(1, server.getData(ref, 1).getNumber());
+    }
+
+    private static void destroyFromCallback(ObjectServerProxy p, AtomicReference<Throwable> failure) {
+        try {
+            if (p.getHandle() != 0) p.destroyInstance(p.getHandle());
+        } catch (Throwable t) {
+            failure.set(t);
+        }
+    }
+
+    @Test
+    void destroyInstanceWhileTelegramsArriveEndsEveryCallback() throws Exception {
+        twoListenersAndOne();
+        server.connectEventSignal(ref);
+        server.enableAllObjectServerEvents(ref, true);
+        AtomicBoolean destroyed = new AtomicBoolean();
+        AtomicBoolean lateCallback = new AtomicBoolean();
+        Runnable check = () -> {
+            if (destroyed.get()) lateCallback.set(true);
+        };
+        recorder.onWrite = check;
+        recorder.onAnyEvent = check;
+        for (int i = 0; i < 20; i++) {
+            sim.injectFields("src", "0x1105", "dst", 0x0E01, "group", true, "apci", 0x080, "data",
+                    String.format("%02X", i), "count", 5);
+        }
+        recorder.next(5); // deliveries are under way
+        server.destroyInstance(ref);
+        destroyed.set(true);
+        assertEquals(0, server.getHandle());
+        sim.flush(10);
+        // A last frame through another proxy on the same port shows that the line was read
+        // past every frame injected before.
+        ObjectServerProxy probe = newServer();
+        Recorder probeCalls = new Recorder();
+        probe.addListener(probeCalls);
+        probe.addComObject(probe.getHandle(), busObject(1, 7));
+        probe.addGroupAddress(probe.getHandle(), "p", 0x0E07, "probe");
+        probe.setAssociations(probe.getHandle(), 1, "p", new ArrayList<>());
+        probe.connectEventSignal(probe.getHandle());
+        injectWrite(0x0E07, "01");
+        probeCalls.next(5);
+        probe.destroyInstance(probe.getHandle());
+        assertFalse(lateCallback.get(), "a callback reached Java after destroyInstance returned");
+    }
+}
