@@ -2,8 +2,10 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -179,7 +181,10 @@ private:
     Poco::FastMutex sumstateMutex;
     std::map<int, SumstateDatapoint> sumstateMap;
     std::vector<unsigned char> ownSerialNumber;
-    bool allEventsEnabled;
+    // Written by Java threads, read by the signal thread.
+    std::atomic<bool> allEventsEnabled;
+    // Serialises connecting and disconnecting, which Java may do from a callback too.
+    std::mutex connectionMutex;
 
     // Guards the lazy fills of the Java caches, which both Java threads and the signal
     // thread may need first at the same moment.

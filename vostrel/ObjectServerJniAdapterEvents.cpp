@@ -45,6 +45,7 @@ void ObjectServerJniAdapter::connectEventSignal(JNIEnv* env, jobject)
             throw Poco::NullPointerException("Keine gültige ObjectServer-Instanz vorhanden.");
         std::shared_ptr<ObjectServerCallGate> callGate = gate;
         ObjectServerJniAdapter* self = this;
+        std::lock_guard<std::mutex> lock(connectionMutex);
         // The slot enters the call gate first, so that the tear-down can wait for a running
         // delivery and a late one never touches an adapter that is being freed.
         eventConnection = objectServer->getEventSignal().connect(
@@ -63,6 +64,7 @@ void ObjectServerJniAdapter::disconnectEventSignal(JNIEnv* env, jobject)
         if (!objectServer)
             throw Poco::NullPointerException("Keine gültige ObjectServer-Instanz vorhanden.");
         // Does not wait for a delivery that is running, so a Java handler may call it.
+        std::lock_guard<std::mutex> lock(connectionMutex);
         if (eventConnection.connected())
             eventConnection.disconnect();
     });
