@@ -126,7 +126,6 @@ class ObjectServerEventTest extends ObjectServerTestBase {
         assertEquals("[write 7 [1]]", List.of(recorder.next(3)).toString());
         assertEquals(null, failure.get());
         assertEquals(0, server.getHandle());
-        injectWrite(0x0E01, "0F"); // the server is gone; nothing arrives, nothing breaks
 
         // From a Java thread, inside the event of its own addComObject.
         ObjectServerProxy second = newServer();

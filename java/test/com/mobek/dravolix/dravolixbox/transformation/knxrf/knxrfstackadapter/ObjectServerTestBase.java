@@ -15,13 +15,16 @@ import java.util.List;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
+import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.function.Executable;
 
 /**
  * An object server on a serial port opened on the simulated transceiver, with a recorder of
- * its callbacks. Every test gets its own simulator, port and server.
+ * its callbacks. The simulator and the port serve every test of a class; every test gets its
+ * own server and recorder.
  */
 abstract class ObjectServerTestBase {
     static final String PREFIX = "Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_ObjectServerProxy_";
@@ -101,23 +104,28 @@ abstract class ObjectServerTestBase {
         }
     }
 
-    SimulatedTransceiver sim;
-    SerialPortProxy port;
+    static SimulatedTransceiver sim;
+    static SerialPortProxy port;
     ObjectServerProxy server;
     long ref;
     final Recorder recorder = new Recorder();
 
-    /** Log level of the serial port (POCO priority): 6 writes the information lines. */
-    int logLevel() {
-        return 6;
+    @BeforeAll
+    static void openPort() throws Exception {
+        sim = SimulatedTransceiver.start();
+        port = new SerialPortProxy();
+        port.createInstance(6); // log level information: the adapter's information lines are written
+        port.open(port.getHandle(), sim.slavePath());
+    }
+
+    @AfterAll
+    static void closePort() throws Exception {
+        if (port != null && port.getHandle() != 0) port.destroyInstance(port.getHandle());
+        if (sim != null) sim.close();
     }
 
     @BeforeEach
     void startServer() throws Exception {
-        sim = SimulatedTransceiver.start();
-        port = new SerialPortProxy();
-        port.createInstance(logLevel());
-        port.open(port.getHandle(), sim.slavePath());
         server = newServer();
         ref = server.getHandle();
         server.addListener(recorder);
@@ -133,8 +141,6 @@ abstract class ObjectServerTestBase {
     @AfterEach
     void stopServer() throws Exception {
         if (server != null && server.getHandle() != 0) server.destroyInstance(server.getHandle());
-        if (port != null && port.getHandle() != 0) port.destroyInstance(port.getHandle());
-        if (sim != null) sim.close();
     }
 
     // --- group objects --------------------------------------------------------------
