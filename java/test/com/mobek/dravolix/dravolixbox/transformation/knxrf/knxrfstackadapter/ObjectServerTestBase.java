@@ -54,7 +54,7 @@ abstract class ObjectServerTestBase {
         }
     }
 
-    /** Records every callback; an optional action runs inside it. */
+    /** Records every callback; an optional action runs inside it, before the call is recorded. */
     static class Recorder implements ObjectServerProxy.Listener {
         final BlockingQueue<Call> calls = new LinkedBlockingQueue<>();
         volatile Runnable onWrite;
@@ -65,9 +65,7 @@ abstract class ObjectServerTestBase {
             Call c = new Call("write", 7);
             c.numbers.add(number);
             c.values.add(value);
-            calls.add(c);
-            Runnable r = onWrite;
-            if (r != null) r.run();
+            run(onWrite, c);
         }
 
         @Override
@@ -78,9 +76,15 @@ abstract class ObjectServerTestBase {
                 c.values.add(o.getValue());
                 c.objects.add(o);
             }
-            calls.add(c);
-            Runnable r = onAnyEvent;
-            if (r != null) r.run();
+            run(onAnyEvent, c);
+        }
+
+        private void run(Runnable action, Call c) {
+            try {
+                if (action != null) action.run();
+            } finally {
+                calls.add(c);
+            }
         }
 
         Call next(double seconds) throws InterruptedException {
