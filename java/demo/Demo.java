@@ -1,7 +1,10 @@
+import com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.ComObject;
+import com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.ObjectServerProxy;
 import com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.SerialPortProxy;
 import com.mobek.dravolix.testbed.SimFrame;
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
 
+import java.util.ArrayList;
 import java.util.Map;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
@@ -34,6 +37,7 @@ public final class Demo {
             describeHandshake(sim);
             radioTraffic(sim, port);
             sendGroupTelegram(sim, port);
+            objectServer(sim, port);
             closePort(port);
             say("Done.");
         }
@@ -215,6 +219,78 @@ public final class Demo {
         }
         detail("radio-traffic levels reported so far: " + (levels.length() > 0 ? levels : "none")
                 + " (0 quiet, 1 some traffic, 2 busy)");
+    }
+
+    /** The gateway's group objects: values to and from the radio, and a sum-state reply. */
+    private static void objectServer(SimulatedTransceiver sim, SerialPortProxy port) throws Exception {
+        ObjectServerProxy server = new ObjectServerProxy();
+        server.createInstance(port.getHandle(), ":memory:", new ComObject());
+        long ref = server.getHandle();
+        LinkedBlockingQueue<String> writes = new LinkedBlockingQueue<>();
+        server.addListener(new ObjectServerProxy.Listener() {
+            @Override
+            public void onGroupValueWriteInd(byte[] value, int number) {
+                writes.add("onGroupValueWriteInd: group object " + number + " took " + hex(value));
+            }
+        });
+        server.connectEventSignal(ref);
+
+        say("Object server on the serial port: group objects with their group addresses");
+        addGroupObject(server, 1, "light", 0, "1/1/1", 0x0901);
+        addGroupObject(server, 2, "temperature", 8, "1/1/5", 0x0905);
+        addGroupObject(server, 3, "window", 0, "1/1/6", 0x0906);
+        addGroupObject(server, 4, "sum state", 19, "1/2/1", 0x0A01);
+        server.addSumstateDatapointComObject(ref, 4, 0x0A02);
+        detail("1 light (1 bit) on 1/1/1, 2 temperature (2 bytes) on 1/1/5, 3 window (1 bit) on 1/1/6,");
+        detail("4 sum state (14 bytes) on 1/2/1, acknowledged by the gateway on 1/2/2");
+
+        say("Switch the light on: group object 1 written to the bus");
+        long mark = sim.mark();
+        server.writeToBus(ref, 1, new byte[] {1}, false);
+        detail("sent " + sim.waitHostCemi("11", 2.0, mark) + " (A_GroupValue_Write 1 to 1/1/1)");
+
+        say("Read the temperature from the bus: the room thermostat answers");
+        ComObject temperature = server.readFromBus(ref, 2);
+        detail("group object 2 now holds " + hex(temperature.getValue()));
+
+        say("The room thermostat asks for the light's state on 1/1/1");
+        mark = sim.mark();
+        sim.cmd("device_send", "ia", "1.1.5", "dst", "1/1/1", "group", true, "apci", 0x000);
+        detail("the gateway answered " + sim.waitHostCemi("11", 2.0, mark) + " (A_GroupValue_Response 1)");
+
+        say("The window contact writes \"closed\" (0) to 1/1/6");
+        sim.cmd("device_send", "ia", "1.1.6", "dst", "1/1/6", "group", true, "apci", 0x080);
+        String got = writes.poll(2, TimeUnit.SECONDS);
+        detail(got == null ? "no group-value write reached Java" : got);
+
+        say("The window contact sends a sum-state value for the gateway (00 FA 01 02 03 04) to 1/2/1");
+        mark = sim.mark();
+        sim.cmd("device_send", "ia", "1.1.6", "dst", "1/2/1", "group", true, "apci", 0x080,
+                "data", "01 00 FA 01 02 03 04 00 00 0A 0B 00 01 05");
+        got = writes.poll(2, TimeUnit.SECONDS);
+        detail(got == null ? "no group-value write reached Java" : got);
+        detail("the gateway acknowledged by itself: " + sim.waitHostCemi("11", 2.0, mark)
+                + " (FF and the sequence counter 00 01, by system broadcast to 1/2/2)");
+        server.destroyInstance(ref);
+    }
+
+    private static void addGroupObject(ObjectServerProxy server, int number, String name, int size, String gaId,
+                                       int address) throws Exception {
+        ComObject o = new ComObject();
+        o.setId("co" + number);
+        o.setName(name);
+        o.setNumber(number);
+        o.setObjectSize(size);
+        o.setCommunicationFlag(true);
+        o.setReadFlag(true);
+        o.setWriteFlag(true);
+        o.setTransmitFlag(true);
+        o.setUpdateFlag(true);
+        o.setPriority(3);
+        long ref = server.getHandle();
+        server.addComObject(ref, o);
+        server.addGroupAddress(ref, gaId, address, name);
+        server.setAssociations(ref, number, gaId, new ArrayList<>());
     }
 
     /** The next packet of a queue with the given cEMI message code, or null after 2 s. */
