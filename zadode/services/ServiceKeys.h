@@ -6,7 +6,9 @@ namespace zadode {
 namespace services {
 
 // Input and output keys shared by several services. Each key holds one value
-// type throughout; the type is noted with the key.
+// type throughout; the type is noted with the key. They are built when the
+// library is loaded: use them at run time, not in static initialisers of
+// other files.
 namespace keys {
 
 extern const std::string ObjectIndex_In; // unsigned char
