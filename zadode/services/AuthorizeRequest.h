@@ -10,6 +10,7 @@ namespace services {
 class AuthorizeRequest : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "AuthorizeRequest"
+
     AuthorizeRequest();
     explicit AuthorizeRequest(std::shared_ptr<ServicePort> servicePort);
     AuthorizeRequest(const Service& other);

@@ -10,6 +10,7 @@ namespace services {
 class DeviceDescriptorType0Read : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "DeviceDescriptorType0Read"
+
     DeviceDescriptorType0Read();
     explicit DeviceDescriptorType0Read(std::shared_ptr<ServicePort> servicePort);
     DeviceDescriptorType0Read(const Service& other);

@@ -12,6 +12,7 @@ namespace services {
 class DeviceDescriptorType2Read : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "DeviceDescriptorType2Read"
+
     DeviceDescriptorType2Read();
     explicit DeviceDescriptorType2Read(std::shared_ptr<ServicePort> servicePort);
     DeviceDescriptorType2Read(const Service& other);

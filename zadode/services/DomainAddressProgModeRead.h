@@ -13,6 +13,7 @@ namespace services {
 class DomainAddressProgModeRead : public SystemBroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "DomainAddressProgModeRead"
+
     DomainAddressProgModeRead();
     explicit DomainAddressProgModeRead(std::shared_ptr<ServicePort> servicePort);
     DomainAddressProgModeRead(const Service& other);

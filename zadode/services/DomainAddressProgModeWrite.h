@@ -13,6 +13,7 @@ namespace services {
 class DomainAddressProgModeWrite : public SystemBroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "DomainAddressProgModeWrite"
+
     DomainAddressProgModeWrite();
     explicit DomainAddressProgModeWrite(std::shared_ptr<ServicePort> servicePort);
     DomainAddressProgModeWrite(const Service& other);

@@ -13,6 +13,7 @@ namespace services {
 class DomainAddressSelectiveRead : public SystemBroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "DomainAddressSelectiveRead"
+
     DomainAddressSelectiveRead();
     explicit DomainAddressSelectiveRead(std::shared_ptr<ServicePort> servicePort);
     DomainAddressSelectiveRead(const Service& other);

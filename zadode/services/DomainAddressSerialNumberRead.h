@@ -13,6 +13,7 @@ namespace services {
 class DomainAddressSerialNumberRead : public SystemBroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "DomainAddressSerialNumberRead"
+
     DomainAddressSerialNumberRead();
     explicit DomainAddressSerialNumberRead(std::shared_ptr<ServicePort> servicePort);
     DomainAddressSerialNumberRead(const Service& other);

@@ -12,6 +12,7 @@ namespace services {
 class DomainAddressSerialNumberWrite : public SystemBroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "DomainAddressSerialNumberWrite"
+
     DomainAddressSerialNumberWrite();
     explicit DomainAddressSerialNumberWrite(std::shared_ptr<ServicePort> servicePort);
     DomainAddressSerialNumberWrite(const Service& other);

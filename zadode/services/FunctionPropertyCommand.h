@@ -13,6 +13,7 @@ namespace services {
 class FunctionPropertyCommand : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "FunctionPropertyCommand"
+
     FunctionPropertyCommand();
     explicit FunctionPropertyCommand(std::shared_ptr<ServicePort> servicePort);
     FunctionPropertyCommand(const Service& other);

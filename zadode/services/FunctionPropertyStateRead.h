@@ -12,6 +12,7 @@ namespace services {
 class FunctionPropertyStateRead : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "FunctionPropertyStateRead"
+
     FunctionPropertyStateRead();
     explicit FunctionPropertyStateRead(std::shared_ptr<ServicePort> servicePort);
     FunctionPropertyStateRead(const Service& other);

@@ -15,6 +15,7 @@ public:
     // The value octets follow the APCI octet; sizes of 1 to 6 bits put the
     // value into the APCI octet instead.
     static constexpr int IgnoreSizeInBits = -1;
+
     GroupValueWrite();
     explicit GroupValueWrite(std::shared_ptr<ServicePort> servicePort);
     GroupValueWrite(const Service& other);

@@ -13,6 +13,7 @@ namespace services {
 class IndividualAddressProgModeRead : public BroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "IndividualAddressProgModeRead"
+
     IndividualAddressProgModeRead();
     explicit IndividualAddressProgModeRead(std::shared_ptr<ServicePort> servicePort);
     IndividualAddressProgModeRead(const Service& other);

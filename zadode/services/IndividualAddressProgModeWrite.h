@@ -11,6 +11,7 @@ namespace services {
 class IndividualAddressProgModeWrite : public BroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "IndividualAddressProgModeWrite"
+
     IndividualAddressProgModeWrite();
     explicit IndividualAddressProgModeWrite(std::shared_ptr<ServicePort> servicePort);
     IndividualAddressProgModeWrite(const Service& other);

@@ -13,6 +13,7 @@ namespace services {
 class IndividualAddressSerialNumberRead : public BroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "IndividualAddressSerialNumberRead"
+
     IndividualAddressSerialNumberRead();
     explicit IndividualAddressSerialNumberRead(std::shared_ptr<ServicePort> servicePort);
     IndividualAddressSerialNumberRead(const Service& other);

@@ -13,6 +13,7 @@ namespace services {
 class IndividualAddressSerialNumberWrite : public BroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "IndividualAddressSerialNumberWrite"
+
     IndividualAddressSerialNumberWrite();
     explicit IndividualAddressSerialNumberWrite(std::shared_ptr<ServicePort> servicePort);
     IndividualAddressSerialNumberWrite(const Service& other);

@@ -10,6 +10,7 @@ namespace services {
 class KeyWrite : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "KeyWrite"
+
     KeyWrite();
     explicit KeyWrite(std::shared_ptr<ServicePort> servicePort);
     KeyWrite(const Service& other);

@@ -12,6 +12,7 @@ namespace services {
 class NetworkParameterReadDevice : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "NetworkParameterReadDevice"
+
     NetworkParameterReadDevice();
     explicit NetworkParameterReadDevice(std::shared_ptr<ServicePort> servicePort);
     NetworkParameterReadDevice(const Service& other);

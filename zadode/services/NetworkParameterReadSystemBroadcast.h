@@ -12,6 +12,7 @@ namespace services {
 class NetworkParameterReadSystemBroadcast : public SystemBroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "NetworkParameterReadSystemBroadcast"
+
     NetworkParameterReadSystemBroadcast();
     explicit NetworkParameterReadSystemBroadcast(std::shared_ptr<ServicePort> servicePort);
     NetworkParameterReadSystemBroadcast(const Service& other);

@@ -12,6 +12,7 @@ namespace services {
 class NetworkParameterWriteBroadcast : public BroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "NetworkParameterWriteBroadcast"
+
     NetworkParameterWriteBroadcast();
     explicit NetworkParameterWriteBroadcast(std::shared_ptr<ServicePort> servicePort);
     NetworkParameterWriteBroadcast(const Service& other);

@@ -12,6 +12,7 @@ namespace services {
 class NetworkParameterWriteDevice : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "NetworkParameterWriteDevice"
+
     NetworkParameterWriteDevice();
     explicit NetworkParameterWriteDevice(std::shared_ptr<ServicePort> servicePort);
     NetworkParameterWriteDevice(const Service& other);

@@ -12,6 +12,7 @@ namespace services {
 class NetworkParameterWriteSystemBroadcast : public SystemBroadcastService {
 public:
     static const std::string ServiceTypeLabel; // "NetworkParameterWriteSystemBroadcast"
+
     NetworkParameterWriteSystemBroadcast();
     explicit NetworkParameterWriteSystemBroadcast(std::shared_ptr<ServicePort> servicePort);
     NetworkParameterWriteSystemBroadcast(const Service& other);

@@ -13,6 +13,7 @@ namespace services {
 class ObjectIndexRead : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "ObjectIndexRead"
+
     ObjectIndexRead();
     explicit ObjectIndexRead(std::shared_ptr<ServicePort> servicePort);
     ObjectIndexRead(const Service& other);

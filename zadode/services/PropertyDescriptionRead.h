@@ -10,6 +10,7 @@ namespace services {
 class PropertyDescriptionRead : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "PropertyDescriptionRead"
+
     PropertyDescriptionRead();
     explicit PropertyDescriptionRead(std::shared_ptr<ServicePort> servicePort);
     PropertyDescriptionRead(const Service& other);

@@ -14,6 +14,7 @@ namespace services {
 class PropertyValueRead : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "PropertyValueRead"
+
     PropertyValueRead();
     explicit PropertyValueRead(std::shared_ptr<ServicePort> servicePort);
     PropertyValueRead(const Service& other);

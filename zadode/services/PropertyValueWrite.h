@@ -14,6 +14,7 @@ namespace services {
 class PropertyValueWrite : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "PropertyValueWrite"
+
     PropertyValueWrite();
     explicit PropertyValueWrite(std::shared_ptr<ServicePort> servicePort);
     PropertyValueWrite(const Service& other);

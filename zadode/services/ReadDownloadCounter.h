@@ -10,6 +10,7 @@ namespace services {
 class ReadDownloadCounter : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "ReadDownloadCounter"
+
     ReadDownloadCounter();
     explicit ReadDownloadCounter(std::shared_ptr<ServicePort> servicePort);
     ReadDownloadCounter(const Service& other);

@@ -10,6 +10,7 @@ namespace services {
 class ReadProgMode : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "ReadProgMode"
+
     ReadProgMode();
     explicit ReadProgMode(std::shared_ptr<ServicePort> servicePort);
     ReadProgMode(const Service& other);

@@ -10,6 +10,7 @@ namespace services {
 class RestartDeviceType0 : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "RestartDeviceType0"
+
     RestartDeviceType0();
     explicit RestartDeviceType0(std::shared_ptr<ServicePort> servicePort);
     RestartDeviceType0(const Service& other);

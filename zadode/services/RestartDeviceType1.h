@@ -11,6 +11,7 @@ namespace services {
 class RestartDeviceType1 : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "RestartDeviceType1"
+
     RestartDeviceType1();
     explicit RestartDeviceType1(std::shared_ptr<ServicePort> servicePort);
     RestartDeviceType1(const Service& other);

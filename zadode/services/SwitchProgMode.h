@@ -11,6 +11,7 @@ namespace services {
 class SwitchProgMode : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "SwitchProgMode"
+
     SwitchProgMode();
     explicit SwitchProgMode(std::shared_ptr<ServicePort> servicePort);
     SwitchProgMode(const Service& other);

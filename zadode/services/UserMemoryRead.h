@@ -12,6 +12,7 @@ namespace services {
 class UserMemoryRead : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "UserMemoryRead"
+
     UserMemoryRead();
     explicit UserMemoryRead(std::shared_ptr<ServicePort> servicePort);
     UserMemoryRead(const Service& other);

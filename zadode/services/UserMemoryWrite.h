@@ -13,6 +13,7 @@ namespace services {
 class UserMemoryWrite : public DeviceService {
 public:
     static const std::string ServiceTypeLabel; // "UserMemoryWrite"
+
     UserMemoryWrite();
     explicit UserMemoryWrite(std::shared_ptr<ServicePort> servicePort);
     UserMemoryWrite(const Service& other);
