@@ -152,7 +152,7 @@ void ObjectServerJniAdapter::eventRoad(const ComObjects& objects, int event, JNI
         return;
     jmethodID method = nullptr;
     jmethodID add = nullptr;
-    jobject list = nullptr;
+    std::optional<vostrel::ScopedLocalRef<>> list;
     int handedOver = 0;
     for (const ComObjectPtr& object : objects)
     {
@@ -164,8 +164,8 @@ void ObjectServerJniAdapter::eventRoad(const ComObjects& objects, int event, JNI
             method = callbackMethod(env, onEventMethod, "onEvent", "(Ljava/util/List;I)V",
                                     "Das Ermitteln der Methoden-ID (onEvent) der Java-Klasse-ObjectServerProxy ist fehlgeschlagen.");
             jclass listClass = nullptr;
-            list = jniHelper->CreateJavaUtilArrayList(env, listClass, add);
-            if (!list || !listClass || !add)
+            list.emplace(env, jniHelper->CreateJavaUtilArrayList(env, listClass, add));
+            if (!list->get() || !listClass || !add)
                 throw Poco::NullPointerException("Die Java-Instanz java.util.ArrayList konnte nicht erzeugt werden!");
         }
         vostrel::ScopedLocalRef<> javaObject(env, createInstance_ComObject(env, object));
@@ -175,7 +175,7 @@ void ObjectServerJniAdapter::eventRoad(const ComObjects& objects, int event, JNI
             describeAndClear(env);
             continue;
         }
-        env->CallBooleanMethod(list, add, javaObject.get());
+        env->CallBooleanMethod(list->get(), add, javaObject.get());
         ++handedOver;
         if (env->ExceptionCheck())
         {
@@ -183,11 +183,10 @@ void ObjectServerJniAdapter::eventRoad(const ComObjects& objects, int event, JNI
             describeAndClear(env);
         }
     }
-    vostrel::ScopedLocalRef<> listRef(env, list);
     // A tear-down begun meanwhile (from a Java handler) stops every further call into Java.
     if (handedOver == 0 || gate->isClosed())
         return;
-    env->CallVoidMethod(proxyReference, method, list, event);
+    env->CallVoidMethod(proxyReference, method, list->get(), event);
     if (env->ExceptionCheck())
     {
         OS_EVENT_LOG(Poco::Message::PRIO_ERROR, "Eine JNI-Exception wurde beim Aufruf der Funktion CallVoidMethod geworfen.");
