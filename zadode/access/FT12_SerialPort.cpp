@@ -110,7 +110,7 @@ void FT12_SerialPort::checkUsable() const {
 
 void FT12_SerialPort::writeRaw(const std::vector<unsigned char>& bytes) {
   std::lock_guard<std::mutex> lock(m_writeMutex);
-  if (!m_line.write(bytes.data(), bytes.size())) throw AccessPortException("Serial line lost");
+  if (!m_line.write(bytes.data(), bytes.size())) throw AccessPortException("Serial line not writable");
 }
 
 unsigned long FT12_SerialPort::ackCount() {

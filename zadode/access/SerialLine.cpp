@@ -14,6 +14,9 @@ namespace access {
 
 namespace {
 const std::size_t kReadChunk = 512;
+// A write that finds no room on the line for this long fails: at 19200 baud
+// the longest FT1.2 frame takes about 150 ms.
+const int kWriteStallLimit = 2000;
 
 // A pseudo-terminal has no parity: its driver drops PARENB, and once the
 // line has been configured it refuses a request for parity with EINVAL.
@@ -91,9 +94,11 @@ bool SerialLine::write(const unsigned char* data, std::size_t length) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The device does not drain: wait for room, but not for ever.
       pollfd p{m_fd, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) < 0 && errno != EINTR) return false;
-      if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+      const int r = ::poll(&p, 1, kWriteStallLimit);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
       continue;
     }
     return false;

@@ -24,7 +24,7 @@ class SerialLine {
   void close();
   bool isOpen() const;
 
-  // Writes every byte; false when the line has gone away.
+  // Writes every byte; false when the line has gone away or stays full.
   bool write(const unsigned char* data, std::size_t length);
   // Waits for bytes (no limit for a negative time-out). Data: `out` holds
   // what was read; Woken: wake() was called; Quiet: the time-out passed;
