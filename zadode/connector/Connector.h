@@ -19,6 +19,9 @@
 //   and wait for a confirmation, because confirmations never depend on it.
 // - The "Tx" thread (between startTxThread and stopTxThread) transmits one
 //   queued packet per cycle; otherwise send transmits on the caller's thread.
+// - The serial port's short "CommMode" thread writes the communication mode
+//   again after the transceiver reset itself (the receive thread cannot wait
+//   for the confirmation it has to deliver).
 // - No kit lock is held while a slot runs. Stopping a thread from that very
 //   thread never joins it: it is marked to stop and ends after its current
 //   step. A slot that throws is logged; it ends that one emission (the
