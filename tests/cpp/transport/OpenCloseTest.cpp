@@ -125,4 +125,8 @@ TEST(PortWithoutLine, BeforeAnyProtocolIsChosenReadsAndWritesAreRefused) {
   }
   EXPECT_THROW(port.getMaskVersion(), Poco::IllegalStateException);
   EXPECT_EQ(port.getLastErrorCode(), 4096);
+  // A failed setLayer leaves no layer held: getLayer asks again instead of
+  // answering a layer 0 that the transceiver never had.
+  EXPECT_THROW(port.setLayer(1), Poco::IllegalStateException);
+  EXPECT_THROW(port.getLayer(), Poco::IllegalStateException);
 }
