@@ -20,9 +20,12 @@ std::string ft12Frame(unsigned char control, const std::string& cemiHex) {
   Bytes data = hexBytes(cemiHex);
   unsigned int sum = control;
   for (unsigned char b : data) sum += b;
-  Bytes frame = {0x68, static_cast<unsigned char>(data.size() + 1), static_cast<unsigned char>(data.size() + 1), 0x68,
-                 control};
-  frame.insert(frame.end(), data.begin(), data.end());
+  const unsigned char length = static_cast<unsigned char>(data.size() + 1);
+  Bytes frame;
+  frame.reserve(data.size() + 7);
+  for (unsigned char b : {static_cast<unsigned char>(0x68), length, length, static_cast<unsigned char>(0x68), control})
+    frame.push_back(b);
+  for (unsigned char b : data) frame.push_back(b);
   frame.push_back(static_cast<unsigned char>(sum & 0xFF));
   frame.push_back(0x16);
   return hexString(frame);
