@@ -50,7 +50,10 @@ TEST_F(PortFixture, GuardsNestAndTheLastRestoresJavasState) {
   Recorder<Bytes> collected;
   {
     ScopedConnectorSignals a(*port);
-    a.connectRx([&](std::shared_ptr<AbstractPacket> p) { collected.add(packetBytes(p)); });
+    a.connectRx([&](std::shared_ptr<AbstractPacket> p) {
+      Bytes b = packetBytes(p);
+      if (b[0] == 0x29) collected.add(b);  // indications only
+    });
     EXPECT_TRUE(port->areSignalsEnabled());
     {
       ScopedConnectorSignals b(*port);
@@ -59,13 +62,7 @@ TEST_F(PortFixture, GuardsNestAndTheLastRestoresJavasState) {
     }
     EXPECT_TRUE(port->areSignalsEnabled());  // b's end does not switch a off
     sim.inject(kFirst);
-    std::vector<Bytes> got;
-    for (int i = 0; i < 200 && got.empty(); ++i) {
-      for (const Bytes& b : collected.waitFor(1, 0.05)) {
-        if (b[0] == 0x29) got.push_back(b);
-      }
-    }
-    EXPECT_EQ(got, (std::vector<Bytes>{hexBytes(kFirst)}));
+    EXPECT_EQ(collected.waitFor(1), (std::vector<Bytes>{hexBytes(kFirst)}));
     port->enableSignals(true);  // Java switches in between
   }
   EXPECT_FALSE(port->areSignalsEnabled());  // the state found by the first guard
