@@ -19,31 +19,11 @@ typedef ResponseTelegram<knx::apci::Authorize_Response, knx::Level_Formatter> Re
 
 } // namespace
 
-AuthorizeRequest::AuthorizeRequest()
+void AuthorizeRequest::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-AuthorizeRequest::AuthorizeRequest(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-AuthorizeRequest::AuthorizeRequest(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-AuthorizeRequest::~AuthorizeRequest() { }
-
-void AuthorizeRequest::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::Key_In, 0u);
-    setSecretKey(keys::Key_In); // never shown by toString()
-    setProperty(keys::Level_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::Key_In, 0u);
+    service.setSecretKey(keys::Key_In); // never shown by toString()
+    service.setProperty(keys::Level_Out, static_cast<unsigned char>(0));
 }
 
 bool AuthorizeRequest::run(unsigned short individualAddress, unsigned int key)

@@ -1,24 +1,18 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
 
 // Authorises at a device with a key: one A_Authorize_Request, answered by
 // A_Authorize_Response with the granted level. The key is never logged.
-class AuthorizeRequest : public DeviceService {
+class AuthorizeRequest : public ServiceDefaults<AuthorizeRequest, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "AuthorizeRequest"
 
-    AuthorizeRequest();
-    explicit AuthorizeRequest(std::shared_ptr<ServicePort> servicePort);
-    AuthorizeRequest(const Service& other);
-    AuthorizeRequest(const AuthorizeRequest& other)
-        : AuthorizeRequest(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~AuthorizeRequest();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned int key);
 
@@ -26,7 +20,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a AuthorizeRequest.

@@ -7,25 +7,6 @@ namespace services {
 
 const std::string BroadcastService::ServiceTypeLabel = "BroadcastService";
 
-BroadcastService::BroadcastService()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-}
-
-BroadcastService::BroadcastService(std::shared_ptr<ServicePort> servicePort)
-    : Service(servicePort)
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-}
-
-BroadcastService::BroadcastService(const Service& other)
-    : Service(other)
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-}
-
-BroadcastService::~BroadcastService() { }
-
 void BroadcastService::setTelegramInputs(knx::cemi::Frame& frame)
 {
     Service::setTelegramInputs(frame);

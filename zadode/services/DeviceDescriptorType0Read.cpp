@@ -9,29 +9,9 @@ namespace services {
 
 const std::string DeviceDescriptorType0Read::ServiceTypeLabel = "DeviceDescriptorType0Read";
 
-DeviceDescriptorType0Read::DeviceDescriptorType0Read()
+void DeviceDescriptorType0Read::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-DeviceDescriptorType0Read::DeviceDescriptorType0Read(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-DeviceDescriptorType0Read::DeviceDescriptorType0Read(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-DeviceDescriptorType0Read::~DeviceDescriptorType0Read() { }
-
-void DeviceDescriptorType0Read::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::MaskVersion_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::MaskVersion_Out, static_cast<unsigned short>(0));
 }
 
 bool DeviceDescriptorType0Read::run(unsigned short individualAddress)

@@ -1,24 +1,18 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
 
 // Reads a device's descriptor type 0 (mask version): one
 // A_DeviceDescriptor_Read of type 0, answered by A_DeviceDescriptor_Response.
-class DeviceDescriptorType0Read : public DeviceService {
+class DeviceDescriptorType0Read : public ServiceDefaults<DeviceDescriptorType0Read, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "DeviceDescriptorType0Read"
 
-    DeviceDescriptorType0Read();
-    explicit DeviceDescriptorType0Read(std::shared_ptr<ServicePort> servicePort);
-    DeviceDescriptorType0Read(const Service& other);
-    DeviceDescriptorType0Read(const DeviceDescriptorType0Read& other)
-        : DeviceDescriptorType0Read(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~DeviceDescriptorType0Read();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress);
 
@@ -26,7 +20,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a DeviceDescriptorType0Read.

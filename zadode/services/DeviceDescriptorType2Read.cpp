@@ -19,35 +19,15 @@ const std::string* const ChannelCountKeys[ChannelCount]
 
 } // namespace
 
-DeviceDescriptorType2Read::DeviceDescriptorType2Read()
+void DeviceDescriptorType2Read::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-DeviceDescriptorType2Read::DeviceDescriptorType2Read(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-DeviceDescriptorType2Read::DeviceDescriptorType2Read(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-DeviceDescriptorType2Read::~DeviceDescriptorType2Read() { }
-
-void DeviceDescriptorType2Read::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::Manufacturer_Out, static_cast<unsigned short>(0));
-    setProperty(keys::ApplicationId_Out, static_cast<unsigned short>(0));
-    setProperty(keys::ApplicationVersion_Out, static_cast<unsigned char>(0));
-    setProperty(keys::ManagementProfile_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::Manufacturer_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::ApplicationId_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::ApplicationVersion_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::ManagementProfile_Out, static_cast<unsigned char>(0));
     for (int channel = 0; channel < ChannelCount; ++channel) {
-        setProperty(*ChannelCodeKeys[channel], static_cast<unsigned short>(0));
-        setProperty(*ChannelCountKeys[channel], static_cast<unsigned char>(0));
+        service.setProperty(*ChannelCodeKeys[channel], static_cast<unsigned short>(0));
+        service.setProperty(*ChannelCountKeys[channel], static_cast<unsigned char>(0));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
@@ -9,18 +10,11 @@ namespace services {
 // channels): one A_DeviceDescriptor_Read of type 2, answered by
 // A_DeviceDescriptor_Response. The error descriptor type 63 is a negative
 // response (8206).
-class DeviceDescriptorType2Read : public DeviceService {
+class DeviceDescriptorType2Read : public ServiceDefaults<DeviceDescriptorType2Read, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "DeviceDescriptorType2Read"
 
-    DeviceDescriptorType2Read();
-    explicit DeviceDescriptorType2Read(std::shared_ptr<ServicePort> servicePort);
-    DeviceDescriptorType2Read(const Service& other);
-    DeviceDescriptorType2Read(const DeviceDescriptorType2Read& other)
-        : DeviceDescriptorType2Read(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~DeviceDescriptorType2Read();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress);
 
@@ -28,7 +22,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a DeviceDescriptorType2Read.

@@ -9,29 +9,9 @@ namespace services {
 const std::string DeviceService::ServiceTypeLabel = "DeviceService";
 const std::string DeviceService::IndividualAddress_In = "input.IndividualAddress";
 
-DeviceService::DeviceService()
+void DeviceService::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-DeviceService::DeviceService(std::shared_ptr<ServicePort> servicePort)
-    : Service(servicePort)
-{
-    setProperties();
-}
-
-DeviceService::DeviceService(const Service& other)
-    : Service(other)
-{
-    setProperties();
-}
-
-DeviceService::~DeviceService() { }
-
-void DeviceService::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setIndividualAddress(DefaultIndividualAddress);
+    service.setProperty(IndividualAddress_In, DefaultIndividualAddress);
 }
 
 unsigned short DeviceService::getIndividualAddress() const

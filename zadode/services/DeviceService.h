@@ -1,26 +1,19 @@
 #pragma once
 
-#include "zadode/services/Service.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
 
 // A service addressed to one device: individual destination
 // "input.IndividualAddress" (default 0x1101), which must not be 0.
-class DeviceService : public Service {
+class DeviceService : public ServiceDefaults<DeviceService, Service> {
 public:
     static const std::string ServiceTypeLabel; // "DeviceService"
     static const std::string IndividualAddress_In; // "input.IndividualAddress"
     static constexpr unsigned short DefaultIndividualAddress = 0x1101;
 
-    DeviceService();
-    explicit DeviceService(std::shared_ptr<ServicePort> servicePort);
-    DeviceService(const Service& other);
-    DeviceService(const DeviceService& other)
-        : DeviceService(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~DeviceService();
+    using ServiceDefaults::ServiceDefaults;
 
     unsigned short getIndividualAddress() const;
     void setIndividualAddress(unsigned short address);
@@ -31,7 +24,8 @@ protected:
     virtual void validateInputsImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 } // namespace services

@@ -23,30 +23,10 @@ const unsigned int DefaultWaitTime = 1000;
 
 } // namespace
 
-DomainAddressProgModeRead::DomainAddressProgModeRead()
+void DomainAddressProgModeRead::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-DomainAddressProgModeRead::DomainAddressProgModeRead(std::shared_ptr<ServicePort> servicePort)
-    : SystemBroadcastService(servicePort)
-{
-    setProperties();
-}
-
-DomainAddressProgModeRead::DomainAddressProgModeRead(const Service& other)
-    : SystemBroadcastService(other)
-{
-    setProperties();
-}
-
-DomainAddressProgModeRead::~DomainAddressProgModeRead() { }
-
-void DomainAddressProgModeRead::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::WaitTime_In, DefaultWaitTime);
-    detail::DomainAddressAnswers().store(*this);
+    service.setProperty(keys::WaitTime_In, DefaultWaitTime);
+    detail::DomainAddressAnswers().store(service);
 }
 
 bool DomainAddressProgModeRead::run(unsigned int waitTime)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/SystemBroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -10,18 +11,11 @@ namespace services {
 // Collects the devices in programming mode with their RF domain addresses:
 // one A_DomainAddress_Read by system broadcast, then every
 // A_DomainAddress_Response with RF information during the whole wait time.
-class DomainAddressProgModeRead : public SystemBroadcastService {
+class DomainAddressProgModeRead : public ServiceDefaults<DomainAddressProgModeRead, SystemBroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "DomainAddressProgModeRead"
 
-    DomainAddressProgModeRead();
-    explicit DomainAddressProgModeRead(std::shared_ptr<ServicePort> servicePort);
-    DomainAddressProgModeRead(const Service& other);
-    DomainAddressProgModeRead(const DomainAddressProgModeRead& other)
-        : DomainAddressProgModeRead(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~DomainAddressProgModeRead();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned int waitTime);
 
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a DomainAddressProgModeRead.

@@ -26,32 +26,12 @@ const long PauseAfterWrite = 50;
 
 } // namespace
 
-DomainAddressProgModeWrite::DomainAddressProgModeWrite()
+void DomainAddressProgModeWrite::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-DomainAddressProgModeWrite::DomainAddressProgModeWrite(std::shared_ptr<ServicePort> servicePort)
-    : SystemBroadcastService(servicePort)
-{
-    setProperties();
-}
-
-DomainAddressProgModeWrite::DomainAddressProgModeWrite(const Service& other)
-    : SystemBroadcastService(other)
-{
-    setProperties();
-}
-
-DomainAddressProgModeWrite::~DomainAddressProgModeWrite() { }
-
-void DomainAddressProgModeWrite::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::DomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
-    setProperty(keys::CheckOnlyOneDeviceInProgMode_In, true);
-    setProperty(keys::ValidateWriting_In, true);
-    setProperty(keys::WaitTime_In, DefaultWaitTime);
+    service.setProperty(keys::DomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
+    service.setProperty(keys::CheckOnlyOneDeviceInProgMode_In, true);
+    service.setProperty(keys::ValidateWriting_In, true);
+    service.setProperty(keys::WaitTime_In, DefaultWaitTime);
 }
 
 bool DomainAddressProgModeWrite::run(const std::vector<unsigned char>& domainAddress, bool checkOnlyOneDeviceInProgMode,

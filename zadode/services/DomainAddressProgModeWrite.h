@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/SystemBroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -10,18 +11,11 @@ namespace services {
 // Gives the device in programming mode a new RF domain address by system
 // broadcast (A_DomainAddress_Write), optionally checking first that exactly
 // one device is in programming mode and reading the address back.
-class DomainAddressProgModeWrite : public SystemBroadcastService {
+class DomainAddressProgModeWrite : public ServiceDefaults<DomainAddressProgModeWrite, SystemBroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "DomainAddressProgModeWrite"
 
-    DomainAddressProgModeWrite();
-    explicit DomainAddressProgModeWrite(std::shared_ptr<ServicePort> servicePort);
-    DomainAddressProgModeWrite(const Service& other);
-    DomainAddressProgModeWrite(const DomainAddressProgModeWrite& other)
-        : DomainAddressProgModeWrite(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~DomainAddressProgModeWrite();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(const std::vector<unsigned char>& domainAddress, bool checkOnlyOneDeviceInProgMode, bool validateWriting,
         unsigned int waitTime);
@@ -31,7 +25,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 } // namespace services

@@ -24,33 +24,13 @@ const unsigned int DefaultWaitTime = 1000;
 
 } // namespace
 
-DomainAddressSelectiveRead::DomainAddressSelectiveRead()
+void DomainAddressSelectiveRead::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-DomainAddressSelectiveRead::DomainAddressSelectiveRead(std::shared_ptr<ServicePort> servicePort)
-    : SystemBroadcastService(servicePort)
-{
-    setProperties();
-}
-
-DomainAddressSelectiveRead::DomainAddressSelectiveRead(const Service& other)
-    : SystemBroadcastService(other)
-{
-    setProperties();
-}
-
-DomainAddressSelectiveRead::~DomainAddressSelectiveRead() { }
-
-void DomainAddressSelectiveRead::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::Type_In, static_cast<unsigned char>(2));
-    setProperty(keys::StartDomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
-    setProperty(keys::EndDomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0xFF));
-    setProperty(keys::WaitTime_In, DefaultWaitTime);
-    detail::DomainAddressAnswers().store(*this);
+    service.setProperty(keys::Type_In, static_cast<unsigned char>(2));
+    service.setProperty(keys::StartDomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
+    service.setProperty(keys::EndDomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0xFF));
+    service.setProperty(keys::WaitTime_In, DefaultWaitTime);
+    detail::DomainAddressAnswers().store(service);
 }
 
 bool DomainAddressSelectiveRead::run(unsigned char type, const std::vector<unsigned char>& startDomainAddress,

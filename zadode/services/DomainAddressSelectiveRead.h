@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/SystemBroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -10,18 +11,11 @@ namespace services {
 // Collects the devices selected by a type and a range of RF domain
 // addresses: one A_DomainAddressSelective_Read by system broadcast, then every
 // A_DomainAddress_Response with RF information during the whole wait time.
-class DomainAddressSelectiveRead : public SystemBroadcastService {
+class DomainAddressSelectiveRead : public ServiceDefaults<DomainAddressSelectiveRead, SystemBroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "DomainAddressSelectiveRead"
 
-    DomainAddressSelectiveRead();
-    explicit DomainAddressSelectiveRead(std::shared_ptr<ServicePort> servicePort);
-    DomainAddressSelectiveRead(const Service& other);
-    DomainAddressSelectiveRead(const DomainAddressSelectiveRead& other)
-        : DomainAddressSelectiveRead(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~DomainAddressSelectiveRead();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned char type, const std::vector<unsigned char>& startDomainAddress,
         const std::vector<unsigned char>& endDomainAddress, unsigned int waitTime);
@@ -31,7 +25,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a DomainAddressSelectiveRead.

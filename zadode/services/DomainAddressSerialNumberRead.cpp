@@ -20,32 +20,12 @@ typedef ResponseTelegram<knx::apci::DomainAddressSerialNumber_Response, knx::Dom
 
 } // namespace
 
-DomainAddressSerialNumberRead::DomainAddressSerialNumberRead()
+void DomainAddressSerialNumberRead::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-DomainAddressSerialNumberRead::DomainAddressSerialNumberRead(std::shared_ptr<ServicePort> servicePort)
-    : SystemBroadcastService(servicePort)
-{
-    setProperties();
-}
-
-DomainAddressSerialNumberRead::DomainAddressSerialNumberRead(const Service& other)
-    : SystemBroadcastService(other)
-{
-    setProperties();
-}
-
-DomainAddressSerialNumberRead::~DomainAddressSerialNumberRead() { }
-
-void DomainAddressSerialNumberRead::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::SerialNumber_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
-    setProperty(keys::SerialNumber_Out, std::vector<unsigned char>());
-    setProperty(keys::DomainAddress_Out, std::vector<unsigned char>());
-    setProperty(keys::IndividualAddress_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::SerialNumber_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
+    service.setProperty(keys::SerialNumber_Out, std::vector<unsigned char>());
+    service.setProperty(keys::DomainAddress_Out, std::vector<unsigned char>());
+    service.setProperty(keys::IndividualAddress_Out, static_cast<unsigned short>(0));
 }
 
 bool DomainAddressSerialNumberRead::run(const std::vector<unsigned char>& serialNumber)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/SystemBroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -10,18 +11,11 @@ namespace services {
 // Reads the RF domain address of the device with a serial number: one
 // A_DomainAddressSerialNumber_Read by system broadcast, then the first
 // A_DomainAddressSerialNumber_Response of any sender.
-class DomainAddressSerialNumberRead : public SystemBroadcastService {
+class DomainAddressSerialNumberRead : public ServiceDefaults<DomainAddressSerialNumberRead, SystemBroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "DomainAddressSerialNumberRead"
 
-    DomainAddressSerialNumberRead();
-    explicit DomainAddressSerialNumberRead(std::shared_ptr<ServicePort> servicePort);
-    DomainAddressSerialNumberRead(const Service& other);
-    DomainAddressSerialNumberRead(const DomainAddressSerialNumberRead& other)
-        : DomainAddressSerialNumberRead(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~DomainAddressSerialNumberRead();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(const std::vector<unsigned char>& serialNumber);
 
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a DomainAddressSerialNumberRead.

@@ -22,31 +22,11 @@ const long PauseAfterWrite = 50;
 
 } // namespace
 
-DomainAddressSerialNumberWrite::DomainAddressSerialNumberWrite()
+void DomainAddressSerialNumberWrite::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-DomainAddressSerialNumberWrite::DomainAddressSerialNumberWrite(std::shared_ptr<ServicePort> servicePort)
-    : SystemBroadcastService(servicePort)
-{
-    setProperties();
-}
-
-DomainAddressSerialNumberWrite::DomainAddressSerialNumberWrite(const Service& other)
-    : SystemBroadcastService(other)
-{
-    setProperties();
-}
-
-DomainAddressSerialNumberWrite::~DomainAddressSerialNumberWrite() { }
-
-void DomainAddressSerialNumberWrite::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::SerialNumber_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
-    setProperty(keys::DomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
-    setProperty(keys::ValidateWriting_In, true);
+    service.setProperty(keys::SerialNumber_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
+    service.setProperty(keys::DomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
+    service.setProperty(keys::ValidateWriting_In, true);
 }
 
 bool DomainAddressSerialNumberWrite::run(const std::vector<unsigned char>& serialNumber,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/SystemBroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -9,18 +10,11 @@ namespace services {
 
 // Gives the device with a serial number a new RF domain address by system
 // broadcast (A_DomainAddressSerialNumber_Write), optionally reading it back.
-class DomainAddressSerialNumberWrite : public SystemBroadcastService {
+class DomainAddressSerialNumberWrite : public ServiceDefaults<DomainAddressSerialNumberWrite, SystemBroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "DomainAddressSerialNumberWrite"
 
-    DomainAddressSerialNumberWrite();
-    explicit DomainAddressSerialNumberWrite(std::shared_ptr<ServicePort> servicePort);
-    DomainAddressSerialNumberWrite(const Service& other);
-    DomainAddressSerialNumberWrite(const DomainAddressSerialNumberWrite& other)
-        : DomainAddressSerialNumberWrite(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~DomainAddressSerialNumberWrite();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(const std::vector<unsigned char>& serialNumber, const std::vector<unsigned char>& domainAddress,
         bool validateWriting);
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 } // namespace services

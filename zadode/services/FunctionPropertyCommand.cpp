@@ -8,35 +8,15 @@ namespace services {
 
 const std::string FunctionPropertyCommand::ServiceTypeLabel = "FunctionPropertyCommand";
 
-FunctionPropertyCommand::FunctionPropertyCommand()
+void FunctionPropertyCommand::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-FunctionPropertyCommand::FunctionPropertyCommand(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-FunctionPropertyCommand::FunctionPropertyCommand(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-FunctionPropertyCommand::~FunctionPropertyCommand() { }
-
-void FunctionPropertyCommand::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
-    setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    setProperty(keys::Data_In, std::vector<unsigned char>());
-    setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
-    setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
-    setProperty(keys::ReturnCode_Out, static_cast<unsigned char>(0));
-    setProperty(keys::Data_Out, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::Data_In, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::ReturnCode_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
 bool FunctionPropertyCommand::run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -10,18 +11,11 @@ namespace services {
 // Calls a function property of a device: one A_FunctionPropertyCommand,
 // answered by A_FunctionPropertyState_Response. A non-zero return code is
 // the device's answer, not a failure.
-class FunctionPropertyCommand : public DeviceService {
+class FunctionPropertyCommand : public ServiceDefaults<FunctionPropertyCommand, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "FunctionPropertyCommand"
 
-    FunctionPropertyCommand();
-    explicit FunctionPropertyCommand(std::shared_ptr<ServicePort> servicePort);
-    FunctionPropertyCommand(const Service& other);
-    FunctionPropertyCommand(const FunctionPropertyCommand& other)
-        : FunctionPropertyCommand(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~FunctionPropertyCommand();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
         const std::vector<unsigned char>& data);
@@ -31,7 +25,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a FunctionPropertyCommand.

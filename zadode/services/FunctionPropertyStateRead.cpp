@@ -8,35 +8,15 @@ namespace services {
 
 const std::string FunctionPropertyStateRead::ServiceTypeLabel = "FunctionPropertyStateRead";
 
-FunctionPropertyStateRead::FunctionPropertyStateRead()
+void FunctionPropertyStateRead::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-FunctionPropertyStateRead::FunctionPropertyStateRead(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-FunctionPropertyStateRead::FunctionPropertyStateRead(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-FunctionPropertyStateRead::~FunctionPropertyStateRead() { }
-
-void FunctionPropertyStateRead::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
-    setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    setProperty(keys::Data_In, std::vector<unsigned char>());
-    setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
-    setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
-    setProperty(keys::ReturnCode_Out, static_cast<unsigned char>(0));
-    setProperty(keys::Data_Out, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::Data_In, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::ReturnCode_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
 bool FunctionPropertyStateRead::run(unsigned short individualAddress, unsigned char objectIndex,

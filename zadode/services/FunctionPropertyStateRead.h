@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -9,18 +10,11 @@ namespace services {
 
 // Reads the state of a function property of a device: one
 // A_FunctionPropertyState_Read, answered like FunctionPropertyCommand.
-class FunctionPropertyStateRead : public DeviceService {
+class FunctionPropertyStateRead : public ServiceDefaults<FunctionPropertyStateRead, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "FunctionPropertyStateRead"
 
-    FunctionPropertyStateRead();
-    explicit FunctionPropertyStateRead(std::shared_ptr<ServicePort> servicePort);
-    FunctionPropertyStateRead(const Service& other);
-    FunctionPropertyStateRead(const FunctionPropertyStateRead& other)
-        : FunctionPropertyStateRead(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~FunctionPropertyStateRead();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
         const std::vector<unsigned char>& data);
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a FunctionPropertyStateRead.

@@ -23,32 +23,12 @@ const std::size_t MaxDataSize = knx::cemi::Frame::MaxLength - 1;
 
 } // namespace
 
-GroupValueWrite::GroupValueWrite()
+void GroupValueWrite::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-GroupValueWrite::GroupValueWrite(std::shared_ptr<ServicePort> servicePort)
-    : Service(servicePort)
-{
-    setProperties();
-}
-
-GroupValueWrite::GroupValueWrite(const Service& other)
-    : Service(other)
-{
-    setProperties();
-}
-
-GroupValueWrite::~GroupValueWrite() { }
-
-void GroupValueWrite::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::GroupAddress_In, static_cast<unsigned short>(0));
-    setProperty(keys::Data_In, std::vector<unsigned char>());
-    setProperty(keys::SizeInBits_In, IgnoreSizeInBits);
-    setProperty(keys::SystemBroadcast_In, false);
+    service.setProperty(keys::GroupAddress_In, static_cast<unsigned short>(0));
+    service.setProperty(keys::Data_In, std::vector<unsigned char>());
+    service.setProperty(keys::SizeInBits_In, IgnoreSizeInBits);
+    service.setProperty(keys::SystemBroadcast_In, false);
 }
 
 bool GroupValueWrite::run(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zadode/services/Service.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -9,21 +9,14 @@ namespace services {
 
 // Writes a group value: one A_GroupValue_Write to a group address, by
 // broadcast or system broadcast; only the local confirmation is awaited.
-class GroupValueWrite : public Service {
+class GroupValueWrite : public ServiceDefaults<GroupValueWrite, Service> {
 public:
     static const std::string ServiceTypeLabel; // "GroupValueWrite"
     // The value octets follow the APCI octet; sizes of 1 to 6 bits put the
     // value into the APCI octet instead.
     static constexpr int IgnoreSizeInBits = -1;
 
-    GroupValueWrite();
-    explicit GroupValueWrite(std::shared_ptr<ServicePort> servicePort);
-    GroupValueWrite(const Service& other);
-    GroupValueWrite(const GroupValueWrite& other)
-        : GroupValueWrite(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~GroupValueWrite();
+    using ServiceDefaults::ServiceDefaults;
 
     // Group address type; systemBroadcast clears the broadcast flag.
     virtual void setTelegramInputs(knx::cemi::Frame& frame) override;
@@ -35,7 +28,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 } // namespace services

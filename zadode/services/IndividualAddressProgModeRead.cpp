@@ -23,30 +23,10 @@ const unsigned int DefaultWaitTime = 1000;
 
 } // namespace
 
-IndividualAddressProgModeRead::IndividualAddressProgModeRead()
+void IndividualAddressProgModeRead::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-IndividualAddressProgModeRead::IndividualAddressProgModeRead(std::shared_ptr<ServicePort> servicePort)
-    : BroadcastService(servicePort)
-{
-    setProperties();
-}
-
-IndividualAddressProgModeRead::IndividualAddressProgModeRead(const Service& other)
-    : BroadcastService(other)
-{
-    setProperties();
-}
-
-IndividualAddressProgModeRead::~IndividualAddressProgModeRead() { }
-
-void IndividualAddressProgModeRead::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::WaitTime_In, DefaultWaitTime);
-    setProperty(keys::IndividualAddresses_Out, std::vector<unsigned short>());
+    service.setProperty(keys::WaitTime_In, DefaultWaitTime);
+    service.setProperty(keys::IndividualAddresses_Out, std::vector<unsigned short>());
 }
 
 bool IndividualAddressProgModeRead::run(unsigned int waitTime)

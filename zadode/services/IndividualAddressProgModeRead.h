@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/BroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -10,18 +11,11 @@ namespace services {
 // Collects the individual addresses of the devices in programming mode: one
 // A_IndividualAddress_Read by broadcast, then every A_IndividualAddress_Response
 // during the whole wait time, in arrival order, duplicates kept.
-class IndividualAddressProgModeRead : public BroadcastService {
+class IndividualAddressProgModeRead : public ServiceDefaults<IndividualAddressProgModeRead, BroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "IndividualAddressProgModeRead"
 
-    IndividualAddressProgModeRead();
-    explicit IndividualAddressProgModeRead(std::shared_ptr<ServicePort> servicePort);
-    IndividualAddressProgModeRead(const Service& other);
-    IndividualAddressProgModeRead(const IndividualAddressProgModeRead& other)
-        : IndividualAddressProgModeRead(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~IndividualAddressProgModeRead();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned int waitTime);
 
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a IndividualAddressProgModeRead.

@@ -26,32 +26,12 @@ const long PauseAfterWrite = 50;
 
 } // namespace
 
-IndividualAddressProgModeWrite::IndividualAddressProgModeWrite()
+void IndividualAddressProgModeWrite::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-IndividualAddressProgModeWrite::IndividualAddressProgModeWrite(std::shared_ptr<ServicePort> servicePort)
-    : BroadcastService(servicePort)
-{
-    setProperties();
-}
-
-IndividualAddressProgModeWrite::IndividualAddressProgModeWrite(const Service& other)
-    : BroadcastService(other)
-{
-    setProperties();
-}
-
-IndividualAddressProgModeWrite::~IndividualAddressProgModeWrite() { }
-
-void IndividualAddressProgModeWrite::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::NewIndividualAddress_In, static_cast<unsigned short>(0));
-    setProperty(keys::CheckOnlyOneDeviceInProgMode_In, true);
-    setProperty(keys::ValidateWriting_In, true);
-    setProperty(keys::WaitTime_In, DefaultWaitTime);
+    service.setProperty(keys::NewIndividualAddress_In, static_cast<unsigned short>(0));
+    service.setProperty(keys::CheckOnlyOneDeviceInProgMode_In, true);
+    service.setProperty(keys::ValidateWriting_In, true);
+    service.setProperty(keys::WaitTime_In, DefaultWaitTime);
 }
 
 bool IndividualAddressProgModeWrite::run(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/BroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
@@ -8,18 +9,11 @@ namespace services {
 // Gives the device in programming mode a new individual address by
 // broadcast (A_IndividualAddress_Write), optionally checking first that
 // exactly one device is in programming mode and reading the address back.
-class IndividualAddressProgModeWrite : public BroadcastService {
+class IndividualAddressProgModeWrite : public ServiceDefaults<IndividualAddressProgModeWrite, BroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "IndividualAddressProgModeWrite"
 
-    IndividualAddressProgModeWrite();
-    explicit IndividualAddressProgModeWrite(std::shared_ptr<ServicePort> servicePort);
-    IndividualAddressProgModeWrite(const Service& other);
-    IndividualAddressProgModeWrite(const IndividualAddressProgModeWrite& other)
-        : IndividualAddressProgModeWrite(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~IndividualAddressProgModeWrite();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short newIndividualAddress, bool checkOnlyOneDeviceInProgMode, bool validateWriting,
         unsigned int waitTime);
@@ -29,7 +23,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 } // namespace services

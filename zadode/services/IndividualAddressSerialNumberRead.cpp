@@ -21,30 +21,10 @@ typedef ResponseTelegram<knx::apci::IndividualAddressSerialNumber_Response,
 
 } // namespace
 
-IndividualAddressSerialNumberRead::IndividualAddressSerialNumberRead()
+void IndividualAddressSerialNumberRead::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-IndividualAddressSerialNumberRead::IndividualAddressSerialNumberRead(std::shared_ptr<ServicePort> servicePort)
-    : BroadcastService(servicePort)
-{
-    setProperties();
-}
-
-IndividualAddressSerialNumberRead::IndividualAddressSerialNumberRead(const Service& other)
-    : BroadcastService(other)
-{
-    setProperties();
-}
-
-IndividualAddressSerialNumberRead::~IndividualAddressSerialNumberRead() { }
-
-void IndividualAddressSerialNumberRead::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::SerialNumber_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
-    setProperty(keys::IndividualAddress_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::SerialNumber_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
+    service.setProperty(keys::IndividualAddress_Out, static_cast<unsigned short>(0));
 }
 
 bool IndividualAddressSerialNumberRead::run(const std::vector<unsigned char>& serialNumber)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/BroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -10,18 +11,11 @@ namespace services {
 // Reads the individual address of the device with a serial number: one
 // A_IndividualAddressSerialNumber_Read by broadcast, then the first
 // A_IndividualAddressSerialNumber_Response of any device.
-class IndividualAddressSerialNumberRead : public BroadcastService {
+class IndividualAddressSerialNumberRead : public ServiceDefaults<IndividualAddressSerialNumberRead, BroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "IndividualAddressSerialNumberRead"
 
-    IndividualAddressSerialNumberRead();
-    explicit IndividualAddressSerialNumberRead(std::shared_ptr<ServicePort> servicePort);
-    IndividualAddressSerialNumberRead(const Service& other);
-    IndividualAddressSerialNumberRead(const IndividualAddressSerialNumberRead& other)
-        : IndividualAddressSerialNumberRead(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~IndividualAddressSerialNumberRead();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(const std::vector<unsigned char>& serialNumber);
 
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a IndividualAddressSerialNumberRead.

@@ -24,31 +24,11 @@ const long PauseAfterWrite = 50;
 
 } // namespace
 
-IndividualAddressSerialNumberWrite::IndividualAddressSerialNumberWrite()
+void IndividualAddressSerialNumberWrite::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-IndividualAddressSerialNumberWrite::IndividualAddressSerialNumberWrite(std::shared_ptr<ServicePort> servicePort)
-    : BroadcastService(servicePort)
-{
-    setProperties();
-}
-
-IndividualAddressSerialNumberWrite::IndividualAddressSerialNumberWrite(const Service& other)
-    : BroadcastService(other)
-{
-    setProperties();
-}
-
-IndividualAddressSerialNumberWrite::~IndividualAddressSerialNumberWrite() { }
-
-void IndividualAddressSerialNumberWrite::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::SerialNumber_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
-    setProperty(keys::NewIndividualAddress_In, static_cast<unsigned short>(0));
-    setProperty(keys::ValidateWriting_In, true);
+    service.setProperty(keys::SerialNumber_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
+    service.setProperty(keys::NewIndividualAddress_In, static_cast<unsigned short>(0));
+    service.setProperty(keys::ValidateWriting_In, true);
 }
 
 bool IndividualAddressSerialNumberWrite::run(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/BroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -10,18 +11,11 @@ namespace services {
 // Gives the device with a serial number a new individual address by
 // broadcast (A_IndividualAddressSerialNumber_Write), optionally reading it
 // back.
-class IndividualAddressSerialNumberWrite : public BroadcastService {
+class IndividualAddressSerialNumberWrite : public ServiceDefaults<IndividualAddressSerialNumberWrite, BroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "IndividualAddressSerialNumberWrite"
 
-    IndividualAddressSerialNumberWrite();
-    explicit IndividualAddressSerialNumberWrite(std::shared_ptr<ServicePort> servicePort);
-    IndividualAddressSerialNumberWrite(const Service& other);
-    IndividualAddressSerialNumberWrite(const IndividualAddressSerialNumberWrite& other)
-        : IndividualAddressSerialNumberWrite(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~IndividualAddressSerialNumberWrite();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(const std::vector<unsigned char>& serialNumber, unsigned short newIndividualAddress, bool validateWriting);
 
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 } // namespace services

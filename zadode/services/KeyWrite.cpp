@@ -19,32 +19,12 @@ typedef ResponseTelegram<knx::apci::Key_Response, knx::Level_Formatter> Response
 
 } // namespace
 
-KeyWrite::KeyWrite()
+void KeyWrite::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-KeyWrite::KeyWrite(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-KeyWrite::KeyWrite(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-KeyWrite::~KeyWrite() { }
-
-void KeyWrite::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::Level_In, static_cast<unsigned char>(0));
-    setProperty(keys::Key_In, 0u);
-    setSecretKey(keys::Key_In); // never shown by toString()
-    setProperty(keys::Level_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::Level_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::Key_In, 0u);
+    service.setSecretKey(keys::Key_In); // never shown by toString()
+    service.setProperty(keys::Level_Out, static_cast<unsigned char>(0));
 }
 
 bool KeyWrite::run(unsigned short individualAddress, unsigned char level, unsigned int key)

@@ -1,24 +1,18 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
 
 // Writes the key of an access level of a device: one A_Key_Write, answered
 // by A_Key_Response. The key is never logged.
-class KeyWrite : public DeviceService {
+class KeyWrite : public ServiceDefaults<KeyWrite, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "KeyWrite"
 
-    KeyWrite();
-    explicit KeyWrite(std::shared_ptr<ServicePort> servicePort);
-    KeyWrite(const Service& other);
-    KeyWrite(const KeyWrite& other)
-        : KeyWrite(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~KeyWrite();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned char level, unsigned int key);
 
@@ -26,7 +20,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a KeyWrite.

@@ -8,34 +8,14 @@ namespace services {
 
 const std::string NetworkParameterReadDevice::ServiceTypeLabel = "NetworkParameterReadDevice";
 
-NetworkParameterReadDevice::NetworkParameterReadDevice()
+void NetworkParameterReadDevice::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-NetworkParameterReadDevice::NetworkParameterReadDevice(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-NetworkParameterReadDevice::NetworkParameterReadDevice(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-NetworkParameterReadDevice::~NetworkParameterReadDevice() { }
-
-void NetworkParameterReadDevice::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
-    setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    setProperty(keys::TestInfo_In, std::vector<unsigned char>());
-    setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
-    setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
-    setProperty(keys::TestInfoAndResult_Out, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::TestInfo_In, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::TestInfoAndResult_Out, std::vector<unsigned char>());
 }
 
 bool NetworkParameterReadDevice::run(unsigned short individualAddress, unsigned short objectType,

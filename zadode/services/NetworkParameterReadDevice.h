@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -9,18 +10,11 @@ namespace services {
 
 // Reads a network parameter of one device: one A_NetworkParameter_Read,
 // answered by A_NetworkParameter_Response.
-class NetworkParameterReadDevice : public DeviceService {
+class NetworkParameterReadDevice : public ServiceDefaults<NetworkParameterReadDevice, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "NetworkParameterReadDevice"
 
-    NetworkParameterReadDevice();
-    explicit NetworkParameterReadDevice(std::shared_ptr<ServicePort> servicePort);
-    NetworkParameterReadDevice(const Service& other);
-    NetworkParameterReadDevice(const NetworkParameterReadDevice& other)
-        : NetworkParameterReadDevice(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~NetworkParameterReadDevice();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned short objectType, unsigned char propertyId,
         const std::vector<unsigned char>& testInfo);
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a NetworkParameterReadDevice.

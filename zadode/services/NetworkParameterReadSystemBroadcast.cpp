@@ -19,34 +19,14 @@ const unsigned char SerialNumberPropertyId = 67;
 
 } // namespace
 
-NetworkParameterReadSystemBroadcast::NetworkParameterReadSystemBroadcast()
+void NetworkParameterReadSystemBroadcast::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-NetworkParameterReadSystemBroadcast::NetworkParameterReadSystemBroadcast(std::shared_ptr<ServicePort> servicePort)
-    : SystemBroadcastService(servicePort)
-{
-    setProperties();
-}
-
-NetworkParameterReadSystemBroadcast::NetworkParameterReadSystemBroadcast(const Service& other)
-    : SystemBroadcastService(other)
-{
-    setProperties();
-}
-
-NetworkParameterReadSystemBroadcast::~NetworkParameterReadSystemBroadcast() { }
-
-void NetworkParameterReadSystemBroadcast::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
-    setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    setProperty(keys::TestInfo_In, std::vector<unsigned char>());
-    setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
-    setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
-    setProperty(keys::TestInfoAndResult_Out, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::TestInfo_In, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::TestInfoAndResult_Out, std::vector<unsigned char>());
 }
 
 bool NetworkParameterReadSystemBroadcast::run(

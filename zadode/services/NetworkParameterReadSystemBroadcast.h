@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/SystemBroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -9,18 +10,11 @@ namespace services {
 
 // Reads a network parameter by system broadcast (A_NetworkParameter_Read)
 // and takes the first A_NetworkParameter_Response of any sender.
-class NetworkParameterReadSystemBroadcast : public SystemBroadcastService {
+class NetworkParameterReadSystemBroadcast : public ServiceDefaults<NetworkParameterReadSystemBroadcast, SystemBroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "NetworkParameterReadSystemBroadcast"
 
-    NetworkParameterReadSystemBroadcast();
-    explicit NetworkParameterReadSystemBroadcast(std::shared_ptr<ServicePort> servicePort);
-    NetworkParameterReadSystemBroadcast(const Service& other);
-    NetworkParameterReadSystemBroadcast(const NetworkParameterReadSystemBroadcast& other)
-        : NetworkParameterReadSystemBroadcast(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~NetworkParameterReadSystemBroadcast();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& testInfo);
 
@@ -29,7 +23,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a NetworkParameterReadSystemBroadcast.

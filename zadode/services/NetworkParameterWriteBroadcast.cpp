@@ -8,31 +8,11 @@ namespace services {
 
 const std::string NetworkParameterWriteBroadcast::ServiceTypeLabel = "NetworkParameterWriteBroadcast";
 
-NetworkParameterWriteBroadcast::NetworkParameterWriteBroadcast()
+void NetworkParameterWriteBroadcast::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-NetworkParameterWriteBroadcast::NetworkParameterWriteBroadcast(std::shared_ptr<ServicePort> servicePort)
-    : BroadcastService(servicePort)
-{
-    setProperties();
-}
-
-NetworkParameterWriteBroadcast::NetworkParameterWriteBroadcast(const Service& other)
-    : BroadcastService(other)
-{
-    setProperties();
-}
-
-NetworkParameterWriteBroadcast::~NetworkParameterWriteBroadcast() { }
-
-void NetworkParameterWriteBroadcast::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
-    setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    setProperty(keys::Value_In, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::Value_In, std::vector<unsigned char>());
 }
 
 bool NetworkParameterWriteBroadcast::run(

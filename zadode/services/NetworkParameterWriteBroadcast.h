@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/BroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -9,18 +10,11 @@ namespace services {
 
 // Writes a network parameter of every device by broadcast: one
 // A_NetworkParameter_Write; no answer is awaited.
-class NetworkParameterWriteBroadcast : public BroadcastService {
+class NetworkParameterWriteBroadcast : public ServiceDefaults<NetworkParameterWriteBroadcast, BroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "NetworkParameterWriteBroadcast"
 
-    NetworkParameterWriteBroadcast();
-    explicit NetworkParameterWriteBroadcast(std::shared_ptr<ServicePort> servicePort);
-    NetworkParameterWriteBroadcast(const Service& other);
-    NetworkParameterWriteBroadcast(const NetworkParameterWriteBroadcast& other)
-        : NetworkParameterWriteBroadcast(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~NetworkParameterWriteBroadcast();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value);
     // One value byte.
@@ -31,7 +25,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 } // namespace services

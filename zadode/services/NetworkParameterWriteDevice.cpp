@@ -8,31 +8,11 @@ namespace services {
 
 const std::string NetworkParameterWriteDevice::ServiceTypeLabel = "NetworkParameterWriteDevice";
 
-NetworkParameterWriteDevice::NetworkParameterWriteDevice()
+void NetworkParameterWriteDevice::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-NetworkParameterWriteDevice::NetworkParameterWriteDevice(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-NetworkParameterWriteDevice::NetworkParameterWriteDevice(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-NetworkParameterWriteDevice::~NetworkParameterWriteDevice() { }
-
-void NetworkParameterWriteDevice::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
-    setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    setProperty(keys::Value_In, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::Value_In, std::vector<unsigned char>());
 }
 
 bool NetworkParameterWriteDevice::run(unsigned short individualAddress, unsigned short objectType,

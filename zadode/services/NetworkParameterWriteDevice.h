@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -9,18 +10,11 @@ namespace services {
 
 // Writes a network parameter of one device: one A_NetworkParameter_Write;
 // no answer is awaited.
-class NetworkParameterWriteDevice : public DeviceService {
+class NetworkParameterWriteDevice : public ServiceDefaults<NetworkParameterWriteDevice, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "NetworkParameterWriteDevice"
 
-    NetworkParameterWriteDevice();
-    explicit NetworkParameterWriteDevice(std::shared_ptr<ServicePort> servicePort);
-    NetworkParameterWriteDevice(const Service& other);
-    NetworkParameterWriteDevice(const NetworkParameterWriteDevice& other)
-        : NetworkParameterWriteDevice(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~NetworkParameterWriteDevice();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned short objectType, unsigned char propertyId,
         const std::vector<unsigned char>& value);
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 } // namespace services

@@ -8,34 +8,14 @@ namespace services {
 
 const std::string NetworkParameterWriteSystemBroadcast::ServiceTypeLabel = "NetworkParameterWriteSystemBroadcast";
 
-NetworkParameterWriteSystemBroadcast::NetworkParameterWriteSystemBroadcast()
+void NetworkParameterWriteSystemBroadcast::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-NetworkParameterWriteSystemBroadcast::NetworkParameterWriteSystemBroadcast(std::shared_ptr<ServicePort> servicePort)
-    : SystemBroadcastService(servicePort)
-{
-    setProperties();
-}
-
-NetworkParameterWriteSystemBroadcast::NetworkParameterWriteSystemBroadcast(const Service& other)
-    : SystemBroadcastService(other)
-{
-    setProperties();
-}
-
-NetworkParameterWriteSystemBroadcast::~NetworkParameterWriteSystemBroadcast() { }
-
-void NetworkParameterWriteSystemBroadcast::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
-    setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    setProperty(keys::Value_In, std::vector<unsigned char>());
-    setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
-    setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
-    setProperty(keys::Value_Out, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::Value_In, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::Value_Out, std::vector<unsigned char>());
 }
 
 bool NetworkParameterWriteSystemBroadcast::run(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/SystemBroadcastService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -9,18 +10,11 @@ namespace services {
 
 // Writes a network parameter by system broadcast (A_NetworkParameter_Write)
 // and takes the first A_NetworkParameter_Response of any sender.
-class NetworkParameterWriteSystemBroadcast : public SystemBroadcastService {
+class NetworkParameterWriteSystemBroadcast : public ServiceDefaults<NetworkParameterWriteSystemBroadcast, SystemBroadcastService> {
 public:
     static const std::string ServiceTypeLabel; // "NetworkParameterWriteSystemBroadcast"
 
-    NetworkParameterWriteSystemBroadcast();
-    explicit NetworkParameterWriteSystemBroadcast(std::shared_ptr<ServicePort> servicePort);
-    NetworkParameterWriteSystemBroadcast(const Service& other);
-    NetworkParameterWriteSystemBroadcast(const NetworkParameterWriteSystemBroadcast& other)
-        : NetworkParameterWriteSystemBroadcast(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~NetworkParameterWriteSystemBroadcast();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value);
 
@@ -29,7 +23,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a NetworkParameterWriteSystemBroadcast.

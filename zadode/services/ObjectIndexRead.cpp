@@ -16,35 +16,15 @@ const unsigned char ObjectIndexPropertyId = 29;
 
 } // namespace
 
-ObjectIndexRead::ObjectIndexRead()
+void ObjectIndexRead::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-ObjectIndexRead::ObjectIndexRead(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-ObjectIndexRead::ObjectIndexRead(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-ObjectIndexRead::~ObjectIndexRead() { }
-
-void ObjectIndexRead::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
-    setProperty(keys::StartInstance_In, static_cast<unsigned char>(0));
-    setProperty(keys::NumberOfInstances_In, static_cast<unsigned char>(0));
-    setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
-    setProperty(keys::StartInstance_Out, static_cast<unsigned char>(0));
-    setProperty(keys::NumberOfInstances_Out, static_cast<unsigned char>(0));
-    setProperty(keys::ObjectIndexes_Out, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
+    service.setProperty(keys::StartInstance_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::NumberOfInstances_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::StartInstance_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::NumberOfInstances_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::ObjectIndexes_Out, std::vector<unsigned char>());
 }
 
 bool ObjectIndexRead::run(unsigned short individualAddress, unsigned short objectType, unsigned char startInstance,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -10,18 +11,11 @@ namespace services {
 // Reads the object indexes of the instances of an interface object type:
 // one NetworkParameterReadDevice of property 29 with the test info (start
 // instance, number of instances) on the same service port.
-class ObjectIndexRead : public DeviceService {
+class ObjectIndexRead : public ServiceDefaults<ObjectIndexRead, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "ObjectIndexRead"
 
-    ObjectIndexRead();
-    explicit ObjectIndexRead(std::shared_ptr<ServicePort> servicePort);
-    ObjectIndexRead(const Service& other);
-    ObjectIndexRead(const ObjectIndexRead& other)
-        : ObjectIndexRead(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~ObjectIndexRead();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned short objectType, unsigned char startInstance,
         unsigned char numberOfInstances);
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a ObjectIndexRead.

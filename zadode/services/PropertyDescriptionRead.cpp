@@ -19,31 +19,11 @@ typedef ResponseTelegram<knx::apci::PropertyDescription_Response, knx::PropertyD
 
 } // namespace
 
-PropertyDescriptionRead::PropertyDescriptionRead()
+void PropertyDescriptionRead::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-PropertyDescriptionRead::PropertyDescriptionRead(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-PropertyDescriptionRead::PropertyDescriptionRead(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-PropertyDescriptionRead::~PropertyDescriptionRead() { }
-
-void PropertyDescriptionRead::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
-    setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    setProperty(keys::PropertyIndex_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyIndex_In, static_cast<unsigned char>(0));
 }
 
 bool PropertyDescriptionRead::run(

@@ -1,24 +1,18 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
 
 // Reads the description of one property of a device: one
 // A_PropertyDescription_Read, answered by A_PropertyDescription_Response.
-class PropertyDescriptionRead : public DeviceService {
+class PropertyDescriptionRead : public ServiceDefaults<PropertyDescriptionRead, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "PropertyDescriptionRead"
 
-    PropertyDescriptionRead();
-    explicit PropertyDescriptionRead(std::shared_ptr<ServicePort> servicePort);
-    PropertyDescriptionRead(const Service& other);
-    PropertyDescriptionRead(const PropertyDescriptionRead& other)
-        : PropertyDescriptionRead(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~PropertyDescriptionRead();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
         unsigned char propertyIndex);
@@ -27,7 +21,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a PropertyDescriptionRead.

@@ -8,37 +8,17 @@ namespace services {
 
 const std::string PropertyValueRead::ServiceTypeLabel = "PropertyValueRead";
 
-PropertyValueRead::PropertyValueRead()
+void PropertyValueRead::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-PropertyValueRead::PropertyValueRead(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-PropertyValueRead::PropertyValueRead(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-PropertyValueRead::~PropertyValueRead() { }
-
-void PropertyValueRead::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
-    setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    setProperty(keys::NumberOfElements_In, static_cast<unsigned char>(1));
-    setProperty(keys::StartIndex_In, static_cast<unsigned short>(1));
-    setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
-    setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
-    setProperty(keys::NumberOfElements_Out, static_cast<unsigned char>(0));
-    setProperty(keys::StartIndex_Out, static_cast<unsigned short>(0));
-    setProperty(keys::Data_Out, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::NumberOfElements_In, static_cast<unsigned char>(1));
+    service.setProperty(keys::StartIndex_In, static_cast<unsigned short>(1));
+    service.setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::NumberOfElements_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::StartIndex_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
 bool PropertyValueRead::run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,

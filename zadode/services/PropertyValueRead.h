@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -11,18 +12,11 @@ namespace services {
 // A_PropertyValue_Read, answered by A_PropertyValue_Response. An answer with
 // another object index, property id or start index is a device error
 // (8198); one with no elements a negative response (8206).
-class PropertyValueRead : public DeviceService {
+class PropertyValueRead : public ServiceDefaults<PropertyValueRead, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "PropertyValueRead"
 
-    PropertyValueRead();
-    explicit PropertyValueRead(std::shared_ptr<ServicePort> servicePort);
-    PropertyValueRead(const Service& other);
-    PropertyValueRead(const PropertyValueRead& other)
-        : PropertyValueRead(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~PropertyValueRead();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
         unsigned char numberOfElements, unsigned short startIndex);
@@ -32,7 +26,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a PropertyValueRead.

@@ -15,38 +15,18 @@ const std::size_t MaxDataSize = 10;
 
 } // namespace
 
-PropertyValueWrite::PropertyValueWrite()
+void PropertyValueWrite::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-PropertyValueWrite::PropertyValueWrite(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-PropertyValueWrite::PropertyValueWrite(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-PropertyValueWrite::~PropertyValueWrite() { }
-
-void PropertyValueWrite::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
-    setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    setProperty(keys::NumberOfElements_In, static_cast<unsigned char>(1));
-    setProperty(keys::StartIndex_In, static_cast<unsigned short>(1));
-    setProperty(keys::Data_In, std::vector<unsigned char>());
-    setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
-    setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
-    setProperty(keys::NumberOfElements_Out, static_cast<unsigned char>(0));
-    setProperty(keys::StartIndex_Out, static_cast<unsigned short>(0));
-    setProperty(keys::Data_Out, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::NumberOfElements_In, static_cast<unsigned char>(1));
+    service.setProperty(keys::StartIndex_In, static_cast<unsigned short>(1));
+    service.setProperty(keys::Data_In, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::NumberOfElements_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::StartIndex_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
 bool PropertyValueWrite::run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -11,18 +12,11 @@ namespace services {
 // A_PropertyValue_Write; the device answers with A_PropertyValue_Response
 // carrying what it now holds. The read's answer checks apply, and answered
 // data that differ from those written are a device error ("Data mismatch").
-class PropertyValueWrite : public DeviceService {
+class PropertyValueWrite : public ServiceDefaults<PropertyValueWrite, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "PropertyValueWrite"
 
-    PropertyValueWrite();
-    explicit PropertyValueWrite(std::shared_ptr<ServicePort> servicePort);
-    PropertyValueWrite(const Service& other);
-    PropertyValueWrite(const PropertyValueWrite& other)
-        : PropertyValueWrite(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~PropertyValueWrite();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
         unsigned char numberOfElements, unsigned short startIndex, const std::vector<unsigned char>& data);
@@ -32,7 +26,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a PropertyValueWrite.

@@ -16,29 +16,9 @@ const unsigned char DownloadCounterPropertyId = 30;
 
 } // namespace
 
-ReadDownloadCounter::ReadDownloadCounter()
+void ReadDownloadCounter::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-ReadDownloadCounter::ReadDownloadCounter(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-ReadDownloadCounter::ReadDownloadCounter(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-ReadDownloadCounter::~ReadDownloadCounter() { }
-
-void ReadDownloadCounter::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::DownloadCounter_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::DownloadCounter_Out, static_cast<unsigned short>(0));
 }
 
 bool ReadDownloadCounter::run(unsigned short individualAddress)

@@ -1,24 +1,18 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
 
 // Reads the download counter of a device: property 30 of the device object,
 // as PropertyValueRead does.
-class ReadDownloadCounter : public DeviceService {
+class ReadDownloadCounter : public ServiceDefaults<ReadDownloadCounter, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "ReadDownloadCounter"
 
-    ReadDownloadCounter();
-    explicit ReadDownloadCounter(std::shared_ptr<ServicePort> servicePort);
-    ReadDownloadCounter(const Service& other);
-    ReadDownloadCounter(const ReadDownloadCounter& other)
-        : ReadDownloadCounter(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~ReadDownloadCounter();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress);
 
@@ -26,7 +20,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a ReadDownloadCounter.

@@ -17,30 +17,10 @@ const unsigned char ProgModeBit = 0x01;
 
 } // namespace
 
-ReadProgMode::ReadProgMode()
+void ReadProgMode::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-ReadProgMode::ReadProgMode(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-ReadProgMode::ReadProgMode(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-ReadProgMode::~ReadProgMode() { }
-
-void ReadProgMode::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::ProgModeEnabled_Out, false);
-    setProperty(keys::Data_Out, std::vector<unsigned char>());
+    service.setProperty(keys::ProgModeEnabled_Out, false);
+    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
 bool ReadProgMode::run(unsigned short individualAddress)

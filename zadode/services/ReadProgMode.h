@@ -1,24 +1,18 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
 
 // Reads whether a device is in programming mode: property 54 of the device
 // object (one element from index 1), as PropertyValueRead does.
-class ReadProgMode : public DeviceService {
+class ReadProgMode : public ServiceDefaults<ReadProgMode, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "ReadProgMode"
 
-    ReadProgMode();
-    explicit ReadProgMode(std::shared_ptr<ServicePort> servicePort);
-    ReadProgMode(const Service& other);
-    ReadProgMode(const ReadProgMode& other)
-        : ReadProgMode(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~ReadProgMode();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress);
 
@@ -26,7 +20,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a ReadProgMode.

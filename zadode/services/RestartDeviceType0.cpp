@@ -17,30 +17,6 @@ typedef RequestTelegram<knx::apci::Restart, knx::Formatter> Request;
 
 } // namespace
 
-RestartDeviceType0::RestartDeviceType0()
-{
-    setProperties();
-}
-
-RestartDeviceType0::RestartDeviceType0(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-RestartDeviceType0::RestartDeviceType0(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-RestartDeviceType0::~RestartDeviceType0() { }
-
-void RestartDeviceType0::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-}
-
 bool RestartDeviceType0::run(unsigned short individualAddress)
 {
     setProperty(DeviceService::IndividualAddress_In, individualAddress);

@@ -1,32 +1,23 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
 
 // Restarts a device (basic restart, A_Restart); only the local confirmation
 // is awaited.
-class RestartDeviceType0 : public DeviceService {
+class RestartDeviceType0 : public ServiceDefaults<RestartDeviceType0, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "RestartDeviceType0"
 
-    RestartDeviceType0();
-    explicit RestartDeviceType0(std::shared_ptr<ServicePort> servicePort);
-    RestartDeviceType0(const Service& other);
-    RestartDeviceType0(const RestartDeviceType0& other)
-        : RestartDeviceType0(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~RestartDeviceType0();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress);
 
 protected:
     virtual bool runImpl() override;
-
-private:
-    void setProperties();
 };
 
 } // namespace services

@@ -21,32 +21,12 @@ const unsigned char EraseCodeLimit = 7;
 
 } // namespace
 
-RestartDeviceType1::RestartDeviceType1()
+void RestartDeviceType1::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-RestartDeviceType1::RestartDeviceType1(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-RestartDeviceType1::RestartDeviceType1(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-RestartDeviceType1::~RestartDeviceType1() { }
-
-void RestartDeviceType1::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::EraseCode_In, static_cast<unsigned char>(1));
-    setProperty(keys::ChannelNumber_In, static_cast<unsigned char>(0));
-    setProperty(keys::ErrorCode_Out, static_cast<unsigned char>(0));
-    setProperty(keys::ProcessTime_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::EraseCode_In, static_cast<unsigned char>(1));
+    service.setProperty(keys::ChannelNumber_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::ErrorCode_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::ProcessTime_Out, static_cast<unsigned short>(0));
 }
 
 bool RestartDeviceType1::run(unsigned short individualAddress, unsigned char eraseCode, unsigned char channelNumber)

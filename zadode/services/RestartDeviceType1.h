@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
@@ -8,18 +9,11 @@ namespace services {
 // Master reset of a device: one A_Restart with erase code and channel
 // number, answered by A_Restart_Response. A non-zero error code is the
 // device's answer, not a failure.
-class RestartDeviceType1 : public DeviceService {
+class RestartDeviceType1 : public ServiceDefaults<RestartDeviceType1, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "RestartDeviceType1"
 
-    RestartDeviceType1();
-    explicit RestartDeviceType1(std::shared_ptr<ServicePort> servicePort);
-    RestartDeviceType1(const Service& other);
-    RestartDeviceType1(const RestartDeviceType1& other)
-        : RestartDeviceType1(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~RestartDeviceType1();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned char eraseCode, unsigned char channelNumber);
 
@@ -28,7 +22,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a RestartDeviceType1.

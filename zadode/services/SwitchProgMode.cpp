@@ -17,29 +17,9 @@ const unsigned char ProgModeBit = 0x01;
 
 } // namespace
 
-SwitchProgMode::SwitchProgMode()
+void SwitchProgMode::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-SwitchProgMode::SwitchProgMode(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-SwitchProgMode::SwitchProgMode(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-SwitchProgMode::~SwitchProgMode() { }
-
-void SwitchProgMode::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::Enable_In, false);
+    service.setProperty(keys::Enable_In, false);
 }
 
 bool SwitchProgMode::run(unsigned short individualAddress, bool enable)

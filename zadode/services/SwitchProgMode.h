@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 namespace zadode {
 namespace services {
@@ -8,18 +9,11 @@ namespace services {
 // Switches the programming mode of a device: reads property 54 of the device
 // object as ReadProgMode does, then always writes the byte back with bit 0
 // replaced, as PropertyValueWrite does.
-class SwitchProgMode : public DeviceService {
+class SwitchProgMode : public ServiceDefaults<SwitchProgMode, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "SwitchProgMode"
 
-    SwitchProgMode();
-    explicit SwitchProgMode(std::shared_ptr<ServicePort> servicePort);
-    SwitchProgMode(const Service& other);
-    SwitchProgMode(const SwitchProgMode& other)
-        : SwitchProgMode(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~SwitchProgMode();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, bool enable);
 
@@ -27,7 +21,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 } // namespace services

@@ -7,25 +7,6 @@ namespace services {
 
 const std::string SystemBroadcastService::ServiceTypeLabel = "SystemBroadcastService";
 
-SystemBroadcastService::SystemBroadcastService()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-}
-
-SystemBroadcastService::SystemBroadcastService(std::shared_ptr<ServicePort> servicePort)
-    : Service(servicePort)
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-}
-
-SystemBroadcastService::SystemBroadcastService(const Service& other)
-    : Service(other)
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-}
-
-SystemBroadcastService::~SystemBroadcastService() { }
-
 void SystemBroadcastService::setTelegramInputs(knx::cemi::Frame& frame)
 {
     Service::setTelegramInputs(frame);

@@ -9,33 +9,13 @@ namespace services {
 
 const std::string UserMemoryRead::ServiceTypeLabel = "UserMemoryRead";
 
-UserMemoryRead::UserMemoryRead()
+void UserMemoryRead::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-UserMemoryRead::UserMemoryRead(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-UserMemoryRead::UserMemoryRead(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-UserMemoryRead::~UserMemoryRead() { }
-
-void UserMemoryRead::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::Address_In, 0u);
-    setProperty(keys::Number_In, static_cast<unsigned char>(1));
-    setProperty(keys::Address_Out, 0u);
-    setProperty(keys::Number_Out, static_cast<unsigned char>(0));
-    setProperty(keys::Data_Out, std::vector<unsigned char>());
+    service.setProperty(keys::Address_In, 0u);
+    service.setProperty(keys::Number_In, static_cast<unsigned char>(1));
+    service.setProperty(keys::Address_Out, 0u);
+    service.setProperty(keys::Number_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
 bool UserMemoryRead::run(unsigned short individualAddress, unsigned int address, unsigned char number)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -9,18 +10,11 @@ namespace services {
 
 // Reads up to 11 octets of a device's user memory: one A_UserMemory_Read,
 // answered by A_UserMemory_Response.
-class UserMemoryRead : public DeviceService {
+class UserMemoryRead : public ServiceDefaults<UserMemoryRead, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "UserMemoryRead"
 
-    UserMemoryRead();
-    explicit UserMemoryRead(std::shared_ptr<ServicePort> servicePort);
-    UserMemoryRead(const Service& other);
-    UserMemoryRead(const UserMemoryRead& other)
-        : UserMemoryRead(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~UserMemoryRead();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned int address, unsigned char number);
 
@@ -29,7 +23,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a UserMemoryRead.

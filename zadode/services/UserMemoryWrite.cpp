@@ -9,33 +9,13 @@ namespace services {
 
 const std::string UserMemoryWrite::ServiceTypeLabel = "UserMemoryWrite";
 
-UserMemoryWrite::UserMemoryWrite()
+void UserMemoryWrite::setDefaults(Service& service)
 {
-    setProperties();
-}
-
-UserMemoryWrite::UserMemoryWrite(std::shared_ptr<ServicePort> servicePort)
-    : DeviceService(servicePort)
-{
-    setProperties();
-}
-
-UserMemoryWrite::UserMemoryWrite(const Service& other)
-    : DeviceService(other)
-{
-    setProperties();
-}
-
-UserMemoryWrite::~UserMemoryWrite() { }
-
-void UserMemoryWrite::setProperties()
-{
-    setProperty(Type_Key, ServiceTypeLabel);
-    setProperty(keys::Address_In, 0u);
-    setProperty(keys::Data_In, std::vector<unsigned char>());
-    setProperty(keys::Address_Out, 0u);
-    setProperty(keys::Number_Out, static_cast<unsigned char>(0));
-    setProperty(keys::Data_Out, std::vector<unsigned char>());
+    service.setProperty(keys::Address_In, 0u);
+    service.setProperty(keys::Data_In, std::vector<unsigned char>());
+    service.setProperty(keys::Address_Out, 0u);
+    service.setProperty(keys::Number_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
 bool UserMemoryWrite::run(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zadode/services/DeviceService.h"
+#include "zadode/services/ServiceDefaults.h"
 
 #include <vector>
 
@@ -10,18 +11,11 @@ namespace services {
 // Writes up to 11 octets of a device's user memory: one A_UserMemory_Write;
 // the device answers with A_UserMemory_Response (devices answer only in
 // verify mode, so without it the run ends in a response time-out).
-class UserMemoryWrite : public DeviceService {
+class UserMemoryWrite : public ServiceDefaults<UserMemoryWrite, DeviceService> {
 public:
     static const std::string ServiceTypeLabel; // "UserMemoryWrite"
 
-    UserMemoryWrite();
-    explicit UserMemoryWrite(std::shared_ptr<ServicePort> servicePort);
-    UserMemoryWrite(const Service& other);
-    UserMemoryWrite(const UserMemoryWrite& other)
-        : UserMemoryWrite(static_cast<const Service&>(other))
-    {
-    }
-    virtual ~UserMemoryWrite();
+    using ServiceDefaults::ServiceDefaults;
 
     bool run(unsigned short individualAddress, unsigned int address, const std::vector<unsigned char>& data);
 
@@ -30,7 +24,8 @@ protected:
     virtual bool runImpl() override;
 
 private:
-    void setProperties();
+    friend ServiceDefaults;
+    static void setDefaults(Service& service);
 };
 
 // Results of the last successful run of a UserMemoryWrite.
