@@ -8,6 +8,7 @@
 #include "objectserver/ObjectServerException.h"
 
 #include "zadode/access/KnxPort.h"
+#include "zadode/access/LinkLayerManagement.h"
 #include "zadode/access/TelegramPacket.h"
 #include "zadode/knx/AddressType.h"
 #include "zadode/knx/Apci.h"
@@ -61,7 +62,8 @@ GroupAddressPtr getSendAddress(ObjectStore& store, const ComObject& object)
 }
 
 // Sends under the connector's send semaphore, so that the object server's
-// answers, writes and reads follow one another.
+// answers, writes and reads follow one another. A negative L_Data.con fails
+// the send like the port's other send failures (AccessPortException).
 void sendTelegram(const std::shared_ptr<access::KnxPort>& port, const std::shared_ptr<access::TelegramPacket>& packet)
 {
     if (!port)
@@ -69,7 +71,7 @@ void sendTelegram(const std::shared_ptr<access::KnxPort>& port, const std::share
     port->waitSem();
     try
     {
-        port->send(packet);
+        access::LinkLayerManagement::send_L_Data_Confirmed(*port, packet);
     }
     catch (...)
     {

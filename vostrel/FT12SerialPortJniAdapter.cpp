@@ -7,11 +7,8 @@
 #include "vostrel/NativeFrame.h"
 #include "vostrel/RadioTrafficMonitoring.h"
 
-#include "zadode/access/AccessPortException.h"
-#include "zadode/access/CemiPeek.h"
 #include "zadode/access/LinkLayerManagement.h"
 #include "zadode/access/TelegramPacket.h"
-#include "zadode/connector/ScopedQueueConnectorRxQueue.h"
 
 #include <Poco/Exception.h>
 
@@ -465,19 +462,9 @@ void FT12SerialPortJniAdapter::send(JNIEnv* env, jobject, jbyteArray data) {
         auto packet = std::make_shared<zadode::access::TelegramPacket>();
         packet->setBuffer(bytes);
 
-        // Opened before the send: a confirmation that arrives while the port
-        // is still busy sending lands here too.
-        zadode::connector::ScopedQueueConnectorRxQueue queue(p);
-        p.send(packet);
         // Only an L_Data.req is confirmed; other bytes have nothing to wait for.
         // The confirmation must be the one of this telegram, and positive.
-        if (bytes[0] == zadode::access::cemi_peek::LDataReq) {
-            std::shared_ptr<zadode::access::TelegramPacket> confirmation =
-                zadode::access::LinkLayerManagement::wait_L_Data_Con(queue, kSendConfirmWaitMs, bytes);
-            if (zadode::access::LinkLayerManagement::isNegativeConfirmation(*confirmation)) {
-                throw zadode::access::AccessPortException("Negative L_Data.con");
-            }
-        }
+        zadode::access::LinkLayerManagement::send_L_Data_Confirmed(p, packet, kSendConfirmWaitMs);
     });
 }
 

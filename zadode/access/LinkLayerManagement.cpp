@@ -1,5 +1,6 @@
 #include "zadode/access/LinkLayerManagement.h"
 
+#include "zadode/access/AccessPortException.h"
 #include "zadode/access/CemiPeek.h"
 
 #include <Poco/Exception.h>
@@ -29,6 +30,17 @@ std::shared_ptr<TelegramPacket> waitFor(connector::ScopedQueueConnectorRxQueue& 
     return packet;
   }
 }
+
+// The confirmation of `request` among the packets waiting in the queue, or
+// empty; takes the queue's packets without waiting.
+std::shared_ptr<TelegramPacket> takeWaiting(connector::ScopedQueueConnectorRxQueue& queue,
+                                            const std::vector<unsigned char>& request) {
+  while (std::shared_ptr<connector::AbstractPacket> taken = queue.tryGetPacket()) {
+    std::shared_ptr<TelegramPacket> packet = TelegramPacket::convert(taken, false);
+    if (packet && cemi_peek::confirms(packet->getBuffer(), request)) return packet;
+  }
+  return nullptr;
+}
 }  // namespace
 
 std::shared_ptr<TelegramPacket> LinkLayerManagement::wait_L_Data_Con(connector::ScopedQueueConnectorRxQueue& queue,
@@ -44,6 +56,25 @@ std::shared_ptr<TelegramPacket> LinkLayerManagement::wait_L_Data_Con(connector::
 
 bool LinkLayerManagement::isNegativeConfirmation(const TelegramPacket& confirmation) {
   return cemi_peek::isNegativeConfirmation(confirmation.getBuffer());
+}
+
+void LinkLayerManagement::send_L_Data_Confirmed(connector::QueueConnector& port,
+                                                const std::shared_ptr<TelegramPacket>& packet,
+                                                unsigned int milliseconds) {
+  if (!packet) throw AccessPortException("Packet is empty");
+  const std::vector<unsigned char> bytes = packet->getBuffer();
+  if (bytes.empty() || bytes[0] != cemi_peek::LDataReq) {
+    port.send(packet);
+    return;
+  }
+  // Opened before the send, and so before the port's own queue: the receive
+  // path fills queues in the order they were opened, so by the time the
+  // port's wait has seen the confirmation it is in this queue too.
+  connector::ScopedQueueConnectorRxQueue confirmations(port);
+  port.send(packet);
+  const std::shared_ptr<TelegramPacket> confirmation =
+      milliseconds == 0 ? takeWaiting(confirmations, bytes) : wait_L_Data_Con(confirmations, milliseconds, bytes);
+  if (confirmation && isNegativeConfirmation(*confirmation)) throw AccessPortException("Negative L_Data.con");
 }
 
 }  // namespace access

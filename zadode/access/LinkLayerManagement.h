@@ -1,5 +1,6 @@
 #pragma once
 #include "zadode/access/TelegramPacket.h"
+#include "zadode/connector/QueueConnector.h"
 #include "zadode/connector/ScopedQueueConnectorRxQueue.h"
 
 #include <memory>
@@ -22,6 +23,19 @@ class LinkLayerManagement {
                                                          const std::vector<unsigned char>& request);
   // True for an L_Data.con with the confirm error bit set.
   static bool isNegativeConfirmation(const TelegramPacket& confirmation);
+
+  // Sends the telegram on the port and fails when its own L_Data.con (matched
+  // as above) is negative: AccessPortException "Negative L_Data.con". Only an
+  // L_Data.req is confirmed; other bytes are just sent. The private queue
+  // opens before the send, so a confirmation that comes during the port's
+  // own wait is not missed.
+  // `milliseconds` 0: the confirmation the port's own wait took is checked,
+  // without waiting; none is no failure (the transmit thread only queued the
+  // telegram, or lazy confirm let a missing one pass).
+  // Above 0: the confirmation must come within that time after the send,
+  // else Poco::TimeoutException (code 0).
+  static void send_L_Data_Confirmed(connector::QueueConnector& port, const std::shared_ptr<TelegramPacket>& packet,
+                                    unsigned int milliseconds = 0);
 };
 
 }  // namespace access

@@ -51,7 +51,9 @@ class QueueConnector : public Connector {
   virtual void txImpl(std::shared_ptr<AbstractPacket> packet) = 0;
 
   // Called by the receive thread: every open private queue gets the packet,
-  // then (signals on) the signal thread.
+  // in the order the queues were opened, then (signals on) the signal thread.
+  // So a waiter that opened its queue before a send finds the confirmation
+  // there as soon as the port's own wait, opened later, has seen it.
   void deliverReceived(const std::shared_ptr<AbstractPacket>& packet);
 
   // Stops the transmit thread for good; the most derived destructor calls it

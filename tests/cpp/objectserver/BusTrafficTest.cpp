@@ -8,6 +8,7 @@
 #include "objectserver/ObjectServerException.h"
 #include "objectserver/stl/STLObjectStore.h"
 
+#include "zadode/access/AccessPortException.h"
 #include "zadode/access/FT12_SerialPort.h"
 
 #include <gtest/gtest.h>
@@ -256,10 +257,30 @@ TEST_F(BusTest, WriteToBusSendsOnlyWhatIsDueAndAllowed)
                                   hexBytes("11 00 8C E0 00 00 0A 01 02 00 80 05")}),
               sim.hostCemi("11", since));
 
-    // A failed send reaches the caller after event 5; no event 6.
-    sim.ldataCon("none", 1);
-    EXPECT_THROW(server->writeToBus(1, Bytes{6}, false), Poco::Exception);
-    EXPECT_EQ((Events{call(5, {1})}), recorder.take(1));
+    // A failed send, a missing or a negative confirmation, reaches the
+    // caller after event 5; no event 6.
+    struct Failure
+    {
+        const char* mode;
+        const char* text;
+    };
+    unsigned char value = 6;
+    for (const Failure& f : {Failure{"none", "L_Data.con timeout."},
+                             Failure{"negative", "zadodeAccess exception: Negative L_Data.con"}})
+    {
+        SCOPED_TRACE(f.mode);
+        sim.ldataCon(f.mode, 1);
+        try
+        {
+            server->writeToBus(1, Bytes{value++}, false);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const zadode::access::AccessPortException& e)
+        {
+            EXPECT_EQ(f.text, e.displayText());
+        }
+        EXPECT_EQ((Events{call(5, {1})}), recorder.take(1));
+    }
 
     // Without a port.
     server->setAccessPort(nullptr);
@@ -434,10 +455,16 @@ TEST_F(BusTest, ReadFromBusWaitsForTheResponse)
     sim.inject(indication(0x0E02, "00 40 2B"));
     EXPECT_TRUE(unanswered.get()->getData().empty());
 
+    // A negative confirmation of the read fails it, without event 10.
+    sim.ldataCon("negative", 1);
+    EXPECT_THROW(server->readFromBus(2), zadode::access::AccessPortException);
+
     // Without the communication flag: no telegram at all.
     EXPECT_TRUE(server->readFromBus(3)->getData().empty());
     EXPECT_EQ(Events(), recorder.take(0));
-    EXPECT_EQ(std::vector<Bytes>{hexBytes("11 00 8C E0 00 00 0E 02 01 00 00")}, sim.hostCemi("11", since));
+    EXPECT_EQ((std::vector<Bytes>{hexBytes("11 00 8C E0 00 00 0E 02 01 00 00"),
+                                  hexBytes("11 00 8C E0 00 00 0E 02 01 00 00")}),
+              sim.hostCemi("11", since));
 
     // Called by a listener on the signal thread, the read cannot take its
     // answer in while it waits: no event 10, the answer comes in afterwards.

@@ -131,3 +131,52 @@ TEST_F(PortFixture, TelegramFromAKitFrameIsSentAndMatchedWithItsConfirmation) {
   EXPECT_EQ(sim.hostCemi("11", since), std::vector<Bytes>{bytes});
   EXPECT_EQ(port->getLastErrorCode(), 0);
 }
+
+TEST_F(PortFixture, ConfirmedSendFailsOnlyOnANegativeConfirmationOfItsOwnTelegram) {
+  openPort();
+  port->setLDataConfirmTimeout(300);
+  enum Outcome { Returns, Negative, Timeout };
+  struct Case {
+    const char* what;
+    const char* mode;     // the simulator's L_Data.con
+    bool lazy;            // the port's lazy confirm
+    bool txThread;        // the telegram is only queued
+    unsigned int waitMs;  // 0: the port's own wait decides
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"positive", "positive", false, false, 0, Returns},
+      {"negative", "negative", false, false, 0, Negative},
+      {"negative, waited for", "negative", false, false, 1000, Negative},
+      {"none, lazy confirm", "none", true, false, 0, Returns},
+      {"none, lazy confirm, required", "none", true, false, 300, Timeout},
+      {"negative, transmit thread, waited for", "negative", false, true, 1000, Negative},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.ldataCon(c.mode);
+    port->setLazyConfirm(c.lazy);
+    if (c.txThread) port->startTxThread(0);
+    const std::size_t since = sim.mark();
+    try {
+      LinkLayerManagement::send_L_Data_Confirmed(*port, telegram(kGroupWriteReq), c.waitMs);
+      EXPECT_EQ(c.outcome, Returns);
+    } catch (const zadode::access::AccessPortException& e) {
+      EXPECT_EQ(c.outcome, Negative);
+      EXPECT_EQ(e.displayText(), "zadodeAccess exception: Negative L_Data.con");
+    } catch (const Poco::TimeoutException& e) {
+      EXPECT_EQ(c.outcome, Timeout);
+      EXPECT_EQ(e.code(), 0);
+    }
+    if (c.txThread) port->stopTxThread();  // joins: the queued telegram has gone out
+    EXPECT_EQ(sim.hostCemi("11", since), std::vector<Bytes>{hexBytes(kGroupWriteReq)});
+  }
+
+  // A negative confirmation of another telegram fails nothing.
+  port->setLazyConfirm(false);
+  sim.ldataCon("positive");
+  sim.inject("2E 00 BD E0 00 00 09 02 01 00 81");  // negative, for 0/9/2
+  LinkLayerManagement::send_L_Data_Confirmed(*port, telegram(kGroupWriteReq), 1000);
+  // Bytes that are not an L_Data.req are sent without a wait.
+  LinkLayerManagement::send_L_Data_Confirmed(*port, telegram("29 00 BC E0 11 05 09 01 01 00 81"), 1000);
+}
