@@ -4,7 +4,6 @@
 #include "zadode/knx/AuthorizeFormatters.h"
 #include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
 
 namespace zadode {
@@ -43,18 +42,6 @@ bool AuthorizeRequest::runImpl()
     RequestResponse::run(*this, request, response);
     setProperty(keys::Level_Out, response.getDataFormatter().getLevel());
     return true;
-}
-
-AuthorizeRequest_Out::AuthorizeRequest_Out(AuthorizeRequest& service)
-    : service_(service)
-{
-}
-
-AuthorizeRequest_Out::~AuthorizeRequest_Out() { }
-
-unsigned char AuthorizeRequest_Out::getLevel() const
-{
-    return service_.getValue<unsigned char>(keys::Level_Out);
 }
 
 } // namespace services

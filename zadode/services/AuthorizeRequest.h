@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 namespace zadode {
 namespace services {
@@ -25,15 +26,12 @@ private:
 };
 
 // Results of the last successful run of a AuthorizeRequest.
-class AuthorizeRequest_Out {
+class AuthorizeRequest_Out : public detail::LevelOutputs {
 public:
-    explicit AuthorizeRequest_Out(AuthorizeRequest& service);
-    ~AuthorizeRequest_Out();
-
-    unsigned char getLevel() const;
-
-private:
-    AuthorizeRequest& service_;
+    explicit AuthorizeRequest_Out(AuthorizeRequest& service)
+        : LevelOutputs(service)
+    {
+    }
 };
 
 } // namespace services

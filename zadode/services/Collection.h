@@ -16,6 +16,9 @@ class Service;
 // What the collecting services share: one request, then every answer that
 // arrives during a fixed wait time.
 
+// "input.WaitTime" of a collecting service unless the caller gives one.
+const unsigned int DefaultCollectionWaitTime = 1000;
+
 // Refuses a wait time that the wait primitive cannot take (2^31 ms or more,
 // a negative value on the Java side) with InvalidInputParameterException
 // "input.WaitTime", before anything is sent.

@@ -28,16 +28,9 @@ bool DeviceDescriptorType0Read::runImpl()
     return true;
 }
 
-DeviceDescriptorType0Read_Out::DeviceDescriptorType0Read_Out(DeviceDescriptorType0Read& service)
-    : service_(service)
-{
-}
-
-DeviceDescriptorType0Read_Out::~DeviceDescriptorType0Read_Out() { }
-
 unsigned short DeviceDescriptorType0Read_Out::getMaskVersion() const
 {
-    return service_.getValue<unsigned short>(keys::MaskVersion_Out);
+    return value<unsigned short>(keys::MaskVersion_Out);
 }
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
 
 namespace zadode {
 namespace services {
@@ -25,15 +26,14 @@ private:
 };
 
 // Results of the last successful run of a DeviceDescriptorType0Read.
-class DeviceDescriptorType0Read_Out {
+class DeviceDescriptorType0Read_Out : public ServiceOutputs {
 public:
-    explicit DeviceDescriptorType0Read_Out(DeviceDescriptorType0Read& service);
-    ~DeviceDescriptorType0Read_Out();
+    explicit DeviceDescriptorType0Read_Out(DeviceDescriptorType0Read& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     unsigned short getMaskVersion() const;
-
-private:
-    DeviceDescriptorType0Read& service_;
 };
 
 } // namespace services

@@ -52,71 +52,64 @@ bool DeviceDescriptorType2Read::runImpl()
     return true;
 }
 
-DeviceDescriptorType2Read_Out::DeviceDescriptorType2Read_Out(DeviceDescriptorType2Read& service)
-    : service_(service)
-{
-}
-
-DeviceDescriptorType2Read_Out::~DeviceDescriptorType2Read_Out() { }
-
 unsigned short DeviceDescriptorType2Read_Out::getManufacturer() const
 {
-    return service_.getValue<unsigned short>(keys::Manufacturer_Out);
+    return value<unsigned short>(keys::Manufacturer_Out);
 }
 
 unsigned short DeviceDescriptorType2Read_Out::getApplicationId() const
 {
-    return service_.getValue<unsigned short>(keys::ApplicationId_Out);
+    return value<unsigned short>(keys::ApplicationId_Out);
 }
 
 unsigned char DeviceDescriptorType2Read_Out::getApplicationVersion() const
 {
-    return service_.getValue<unsigned char>(keys::ApplicationVersion_Out);
+    return value<unsigned char>(keys::ApplicationVersion_Out);
 }
 
 unsigned char DeviceDescriptorType2Read_Out::getManagementProfile() const
 {
-    return service_.getValue<unsigned char>(keys::ManagementProfile_Out);
+    return value<unsigned char>(keys::ManagementProfile_Out);
 }
 
 unsigned short DeviceDescriptorType2Read_Out::getChannelCodeA() const
 {
-    return service_.getValue<unsigned short>(keys::ChannelCodeA_Out);
+    return value<unsigned short>(keys::ChannelCodeA_Out);
 }
 
 unsigned short DeviceDescriptorType2Read_Out::getChannelCodeB() const
 {
-    return service_.getValue<unsigned short>(keys::ChannelCodeB_Out);
+    return value<unsigned short>(keys::ChannelCodeB_Out);
 }
 
 unsigned short DeviceDescriptorType2Read_Out::getChannelCodeC() const
 {
-    return service_.getValue<unsigned short>(keys::ChannelCodeC_Out);
+    return value<unsigned short>(keys::ChannelCodeC_Out);
 }
 
 unsigned short DeviceDescriptorType2Read_Out::getChannelCodeD() const
 {
-    return service_.getValue<unsigned short>(keys::ChannelCodeD_Out);
+    return value<unsigned short>(keys::ChannelCodeD_Out);
 }
 
 unsigned char DeviceDescriptorType2Read_Out::getChannelCountA() const
 {
-    return service_.getValue<unsigned char>(keys::ChannelCountA_Out);
+    return value<unsigned char>(keys::ChannelCountA_Out);
 }
 
 unsigned char DeviceDescriptorType2Read_Out::getChannelCountB() const
 {
-    return service_.getValue<unsigned char>(keys::ChannelCountB_Out);
+    return value<unsigned char>(keys::ChannelCountB_Out);
 }
 
 unsigned char DeviceDescriptorType2Read_Out::getChannelCountC() const
 {
-    return service_.getValue<unsigned char>(keys::ChannelCountC_Out);
+    return value<unsigned char>(keys::ChannelCountC_Out);
 }
 
 unsigned char DeviceDescriptorType2Read_Out::getChannelCountD() const
 {
-    return service_.getValue<unsigned char>(keys::ChannelCountD_Out);
+    return value<unsigned char>(keys::ChannelCountD_Out);
 }
 
 } // namespace services

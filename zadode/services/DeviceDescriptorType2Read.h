@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
 
 namespace zadode {
 namespace services {
@@ -27,10 +28,12 @@ private:
 };
 
 // Results of the last successful run of a DeviceDescriptorType2Read.
-class DeviceDescriptorType2Read_Out {
+class DeviceDescriptorType2Read_Out : public ServiceOutputs {
 public:
-    explicit DeviceDescriptorType2Read_Out(DeviceDescriptorType2Read& service);
-    ~DeviceDescriptorType2Read_Out();
+    explicit DeviceDescriptorType2Read_Out(DeviceDescriptorType2Read& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     unsigned short getManufacturer() const;
     unsigned short getApplicationId() const;
@@ -44,9 +47,6 @@ public:
     unsigned char getChannelCountB() const;
     unsigned char getChannelCountC() const;
     unsigned char getChannelCountD() const;
-
-private:
-    DeviceDescriptorType2Read& service_;
 };
 
 } // namespace services

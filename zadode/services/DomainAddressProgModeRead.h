@@ -1,7 +1,8 @@
 #pragma once
 
-#include "zadode/services/SystemBroadcastService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/SystemBroadcastService.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 #include <vector>
 
@@ -29,17 +30,12 @@ private:
 };
 
 // Results of the last successful run of a DomainAddressProgModeRead.
-class DomainAddressProgModeRead_Out {
+class DomainAddressProgModeRead_Out : public detail::DomainAddressOutputs {
 public:
-    explicit DomainAddressProgModeRead_Out(DomainAddressProgModeRead& service);
-    ~DomainAddressProgModeRead_Out();
-
-    const std::vector<std::vector<unsigned char>>& getSerialNumbers() const;
-    const std::vector<std::vector<unsigned char>>& getDomainAddresses() const;
-    const std::vector<unsigned short>& getIndividualAddresses() const;
-
-private:
-    DomainAddressProgModeRead& service_;
+    explicit DomainAddressProgModeRead_Out(DomainAddressProgModeRead& service)
+        : DomainAddressOutputs(service)
+    {
+    }
 };
 
 } // namespace services

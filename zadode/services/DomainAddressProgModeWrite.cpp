@@ -2,12 +2,12 @@
 
 #include "zadode/knx/AddressFormatters.h"
 #include "zadode/knx/Apci.h"
+#include "zadode/services/Collection.h"
 #include "zadode/services/DomainAddressProgModeRead.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
-#include "zadode/services/Collection.h"
+#include "zadode/services/detail/AddressServices.h"
 
 #include <algorithm>
 
@@ -20,10 +20,6 @@ namespace {
 
 typedef RequestTelegram<knx::apci::DomainAddress_Write, knx::DomainAddress_Formatter> Request;
 
-const unsigned int DefaultWaitTime = 1000;
-// Time the device is given to take over its new address.
-const long PauseAfterWrite = 50;
-
 } // namespace
 
 void DomainAddressProgModeWrite::setDefaults(Service& service)
@@ -31,7 +27,7 @@ void DomainAddressProgModeWrite::setDefaults(Service& service)
     service.setProperty(keys::DomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
     service.setProperty(keys::CheckOnlyOneDeviceInProgMode_In, true);
     service.setProperty(keys::ValidateWriting_In, true);
-    service.setProperty(keys::WaitTime_In, DefaultWaitTime);
+    service.setProperty(keys::WaitTime_In, DefaultCollectionWaitTime);
 }
 
 bool DomainAddressProgModeWrite::run(const std::vector<unsigned char>& domainAddress, bool checkOnlyOneDeviceInProgMode,
@@ -47,8 +43,7 @@ bool DomainAddressProgModeWrite::run(const std::vector<unsigned char>& domainAdd
 void DomainAddressProgModeWrite::validateInputsImpl()
 {
     SystemBroadcastService::validateInputsImpl();
-    if (getReference<std::vector<unsigned char>>(keys::DomainAddress_In).size() != knx::SixByteArray::Size)
-        throw InvalidInputParameterException(keys::DomainAddress_In);
+    detail::validateSixByteInput(*this, keys::DomainAddress_In);
     validateWaitTime(*this);
 }
 
@@ -58,21 +53,15 @@ bool DomainAddressProgModeWrite::runImpl()
     const unsigned int waitTime = getValue<unsigned int>(keys::WaitTime_In);
 
     if (getValue<bool>(keys::CheckOnlyOneDeviceInProgMode_In)) {
-        // Answers are counted, not devices: one device answering twice fails too.
         DomainAddressProgModeRead check(*this);
         check.run(waitTime);
-        const std::size_t answers = DomainAddressProgModeRead_Out(check).getDomainAddresses().size();
-        if (answers == 0)
-            throw NoDeviceInProgModeException();
-        if (answers > 1)
-            throw MoreDevicesInProgModeException();
+        detail::requireOneDeviceInProgMode(DomainAddressProgModeRead_Out(check).getDomainAddresses().size());
     }
 
     Request request;
     setTelegramInputs(request);
     request.getDataFormatter().setDomainAddress(knx::SixByteArray(newAddress));
-    getServicePort().sendRequest(request, DefaultTimeout);
-    getServicePort().sleep(PauseAfterWrite);
+    detail::sendAddressWrite(*this, request);
 
     if (getValue<bool>(keys::ValidateWriting_In)) {
         DomainAddressProgModeRead validate(*this);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "zadode/services/SystemBroadcastService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/SystemBroadcastService.h"
 
 #include <vector>
 

@@ -2,14 +2,12 @@
 
 #include "zadode/knx/AddressFormatters.h"
 #include "zadode/knx/Apci.h"
-#include "zadode/knx/Formatter.h"
+#include "zadode/services/Collection.h"
 #include "zadode/services/ServiceKeys.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
-#include "zadode/services/Collection.h"
+#include "zadode/services/detail/AddressServices.h"
 #include "zadode/services/detail/DomainAddressAnswers.h"
-
-#include <Poco/Mutex.h>
 
 namespace zadode {
 namespace services {
@@ -20,8 +18,6 @@ namespace {
 
 typedef RequestTelegram<knx::apci::DomainAddressSelective_Read, knx::DomainAddressSelective_Read_Formatter> Request;
 
-const unsigned int DefaultWaitTime = 1000;
-
 } // namespace
 
 void DomainAddressSelectiveRead::setDefaults(Service& service)
@@ -29,7 +25,7 @@ void DomainAddressSelectiveRead::setDefaults(Service& service)
     service.setProperty(keys::Type_In, static_cast<unsigned char>(2));
     service.setProperty(keys::StartDomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0x00));
     service.setProperty(keys::EndDomainAddress_In, std::vector<unsigned char>(knx::SixByteArray::Size, 0xFF));
-    service.setProperty(keys::WaitTime_In, DefaultWaitTime);
+    service.setProperty(keys::WaitTime_In, DefaultCollectionWaitTime);
     detail::DomainAddressAnswers().store(service);
 }
 
@@ -49,12 +45,10 @@ void DomainAddressSelectiveRead::validateInputsImpl()
     const unsigned char type = getValue<unsigned char>(keys::Type_In);
     if (type != 1 && type != 2)
         throw InvalidInputParameterException(keys::Type_In);
+    detail::validateSixByteInput(*this, keys::StartDomainAddress_In);
+    detail::validateSixByteInput(*this, keys::EndDomainAddress_In);
     const std::vector<unsigned char>& start = getReference<std::vector<unsigned char>>(keys::StartDomainAddress_In);
-    if (start.size() != knx::SixByteArray::Size)
-        throw InvalidInputParameterException(keys::StartDomainAddress_In);
     const std::vector<unsigned char>& end = getReference<std::vector<unsigned char>>(keys::EndDomainAddress_In);
-    if (end.size() != knx::SixByteArray::Size)
-        throw InvalidInputParameterException(keys::EndDomainAddress_In);
     // Byte-wise from the most significant byte; an equal range is one address.
     if (end < start)
         throw InvalidInputParameterException(keys::StartDomainAddress_In);
@@ -75,28 +69,6 @@ bool DomainAddressSelectiveRead::runImpl()
     collectTelegrams(*this, request, getValue<unsigned int>(keys::WaitTime_In), answers.handler());
     answers.store(*this);
     return true;
-}
-
-DomainAddressSelectiveRead_Out::DomainAddressSelectiveRead_Out(DomainAddressSelectiveRead& service)
-    : service_(service)
-{
-}
-
-DomainAddressSelectiveRead_Out::~DomainAddressSelectiveRead_Out() { }
-
-const std::vector<std::vector<unsigned char>>& DomainAddressSelectiveRead_Out::getSerialNumbers() const
-{
-    return service_.getReference<std::vector<std::vector<unsigned char>>>(keys::SerialNumbers_Out);
-}
-
-const std::vector<std::vector<unsigned char>>& DomainAddressSelectiveRead_Out::getDomainAddresses() const
-{
-    return service_.getReference<std::vector<std::vector<unsigned char>>>(keys::DomainAddresses_Out);
-}
-
-const std::vector<unsigned short>& DomainAddressSelectiveRead_Out::getIndividualAddresses() const
-{
-    return service_.getReference<std::vector<unsigned short>>(keys::IndividualAddresses_Out);
 }
 
 } // namespace services

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "zadode/services/SystemBroadcastService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/SystemBroadcastService.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 #include <vector>
 
@@ -30,17 +31,12 @@ private:
 };
 
 // Results of the last successful run of a DomainAddressSelectiveRead.
-class DomainAddressSelectiveRead_Out {
+class DomainAddressSelectiveRead_Out : public detail::DomainAddressOutputs {
 public:
-    explicit DomainAddressSelectiveRead_Out(DomainAddressSelectiveRead& service);
-    ~DomainAddressSelectiveRead_Out();
-
-    const std::vector<std::vector<unsigned char>>& getSerialNumbers() const;
-    const std::vector<std::vector<unsigned char>>& getDomainAddresses() const;
-    const std::vector<unsigned short>& getIndividualAddresses() const;
-
-private:
-    DomainAddressSelectiveRead& service_;
+    explicit DomainAddressSelectiveRead_Out(DomainAddressSelectiveRead& service)
+        : DomainAddressOutputs(service)
+    {
+    }
 };
 
 } // namespace services

@@ -2,10 +2,9 @@
 
 #include "zadode/knx/AddressFormatters.h"
 #include "zadode/knx/Apci.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/AddressServices.h"
 
 namespace zadode {
 namespace services {
@@ -37,49 +36,33 @@ bool DomainAddressSerialNumberRead::run(const std::vector<unsigned char>& serial
 void DomainAddressSerialNumberRead::validateInputsImpl()
 {
     SystemBroadcastService::validateInputsImpl();
-    if (getReference<std::vector<unsigned char>>(keys::SerialNumber_In).size() != knx::SixByteArray::Size)
-        throw InvalidInputParameterException(keys::SerialNumber_In);
+    detail::validateSixByteInput(*this, keys::SerialNumber_In);
 }
 
 bool DomainAddressSerialNumberRead::runImpl()
 {
-    const knx::SixByteArray serialNumber(getReference<std::vector<unsigned char>>(keys::SerialNumber_In));
-    Request request;
-    setTelegramInputs(request);
-    request.getDataFormatter().setSerialNumber(serialNumber);
-
-    // The first answer of any sender is taken.
     Response response;
-    RequestResponse::run(*this, request, response);
+    detail::exchangeBySerialNumber<Request>(*this, response);
     const knx::DomainAddressSerialNumber_Formatter& answer = response.getDataFormatter();
-    if (answer.getSerialNumber() != serialNumber)
-        throw DeviceErrorException("SerialNumber mismatch");
     setProperty(keys::SerialNumber_Out, answer.getSerialNumber().toVector());
     setProperty(keys::DomainAddress_Out, answer.getDomainAddress().toVector());
     setProperty(keys::IndividualAddress_Out, response.getSrcAddress());
     return true;
 }
 
-DomainAddressSerialNumberRead_Out::DomainAddressSerialNumberRead_Out(DomainAddressSerialNumberRead& service)
-    : service_(service)
-{
-}
-
-DomainAddressSerialNumberRead_Out::~DomainAddressSerialNumberRead_Out() { }
-
 const std::vector<unsigned char>& DomainAddressSerialNumberRead_Out::getSerialNumber() const
 {
-    return service_.getReference<std::vector<unsigned char>>(keys::SerialNumber_Out);
+    return reference<std::vector<unsigned char>>(keys::SerialNumber_Out);
 }
 
 const std::vector<unsigned char>& DomainAddressSerialNumberRead_Out::getDomainAddress() const
 {
-    return service_.getReference<std::vector<unsigned char>>(keys::DomainAddress_Out);
+    return reference<std::vector<unsigned char>>(keys::DomainAddress_Out);
 }
 
 unsigned short DomainAddressSerialNumberRead_Out::getIndividualAddress() const
 {
-    return service_.getValue<unsigned short>(keys::IndividualAddress_Out);
+    return value<unsigned short>(keys::IndividualAddress_Out);
 }
 
 } // namespace services

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "zadode/services/SystemBroadcastService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
+#include "zadode/services/SystemBroadcastService.h"
 
 #include <vector>
 
@@ -29,17 +30,16 @@ private:
 };
 
 // Results of the last successful run of a DomainAddressSerialNumberRead.
-class DomainAddressSerialNumberRead_Out {
+class DomainAddressSerialNumberRead_Out : public ServiceOutputs {
 public:
-    explicit DomainAddressSerialNumberRead_Out(DomainAddressSerialNumberRead& service);
-    ~DomainAddressSerialNumberRead_Out();
+    explicit DomainAddressSerialNumberRead_Out(DomainAddressSerialNumberRead& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     const std::vector<unsigned char>& getSerialNumber() const;
     const std::vector<unsigned char>& getDomainAddress() const;
     unsigned short getIndividualAddress() const;
-
-private:
-    DomainAddressSerialNumberRead& service_;
 };
 
 } // namespace services

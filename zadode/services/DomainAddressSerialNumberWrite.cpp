@@ -4,9 +4,9 @@
 #include "zadode/knx/Apci.h"
 #include "zadode/services/DomainAddressSerialNumberRead.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/AddressServices.h"
 
 namespace zadode {
 namespace services {
@@ -16,9 +16,6 @@ const std::string DomainAddressSerialNumberWrite::ServiceTypeLabel = "DomainAddr
 namespace {
 
 typedef RequestTelegram<knx::apci::DomainAddressSerialNumber_Write, knx::DomainAddressSerialNumber_Formatter> Request;
-
-// Time the device is given to take over its new address.
-const long PauseAfterWrite = 50;
 
 } // namespace
 
@@ -41,10 +38,8 @@ bool DomainAddressSerialNumberWrite::run(const std::vector<unsigned char>& seria
 void DomainAddressSerialNumberWrite::validateInputsImpl()
 {
     SystemBroadcastService::validateInputsImpl();
-    if (getReference<std::vector<unsigned char>>(keys::SerialNumber_In).size() != knx::SixByteArray::Size)
-        throw InvalidInputParameterException(keys::SerialNumber_In);
-    if (getReference<std::vector<unsigned char>>(keys::DomainAddress_In).size() != knx::SixByteArray::Size)
-        throw InvalidInputParameterException(keys::DomainAddress_In);
+    detail::validateSixByteInput(*this, keys::SerialNumber_In);
+    detail::validateSixByteInput(*this, keys::DomainAddress_In);
 }
 
 bool DomainAddressSerialNumberWrite::runImpl()
@@ -55,8 +50,7 @@ bool DomainAddressSerialNumberWrite::runImpl()
     setTelegramInputs(request);
     request.getDataFormatter().setSerialNumber(knx::SixByteArray(serialNumber));
     request.getDataFormatter().setDomainAddress(knx::SixByteArray(domainAddress));
-    getServicePort().sendRequest(request, DefaultTimeout);
-    getServicePort().sleep(PauseAfterWrite);
+    detail::sendAddressWrite(*this, request);
 
     if (getValue<bool>(keys::ValidateWriting_In)) {
         DomainAddressSerialNumberRead validate(*this);

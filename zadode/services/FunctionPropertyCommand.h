@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 #include <vector>
 
@@ -30,18 +31,12 @@ private:
 };
 
 // Results of the last successful run of a FunctionPropertyCommand.
-class FunctionPropertyCommand_Out {
+class FunctionPropertyCommand_Out : public detail::FunctionPropertyOutputs {
 public:
-    explicit FunctionPropertyCommand_Out(FunctionPropertyCommand& service);
-    ~FunctionPropertyCommand_Out();
-
-    unsigned char getObjectIndex() const;
-    unsigned char getPropertyId() const;
-    unsigned char getReturnCode() const;
-    const std::vector<unsigned char>& getData() const;
-
-private:
-    FunctionPropertyCommand& service_;
+    explicit FunctionPropertyCommand_Out(FunctionPropertyCommand& service)
+        : FunctionPropertyOutputs(service)
+    {
+    }
 };
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 #include <vector>
 
@@ -29,18 +30,12 @@ private:
 };
 
 // Results of the last successful run of a FunctionPropertyStateRead.
-class FunctionPropertyStateRead_Out {
+class FunctionPropertyStateRead_Out : public detail::FunctionPropertyOutputs {
 public:
-    explicit FunctionPropertyStateRead_Out(FunctionPropertyStateRead& service);
-    ~FunctionPropertyStateRead_Out();
-
-    unsigned char getObjectIndex() const;
-    unsigned char getPropertyId() const;
-    unsigned char getReturnCode() const;
-    const std::vector<unsigned char>& getData() const;
-
-private:
-    FunctionPropertyStateRead& service_;
+    explicit FunctionPropertyStateRead_Out(FunctionPropertyStateRead& service)
+        : FunctionPropertyOutputs(service)
+    {
+    }
 };
 
 } // namespace services

@@ -2,10 +2,9 @@
 
 #include "zadode/knx/Apci.h"
 #include "zadode/knx/Formatter.h"
-#include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicesException.h"
-#include "zadode/services/Telegrams.h"
 #include "zadode/services/Collection.h"
+#include "zadode/services/ServiceKeys.h"
+#include "zadode/services/Telegrams.h"
 
 #include <Poco/Mutex.h>
 
@@ -19,13 +18,11 @@ namespace {
 typedef RequestTelegram<knx::apci::IndividualAddress_Read, knx::Formatter> Request;
 typedef ResponseTelegram<knx::apci::IndividualAddress_Response, knx::Formatter> Response;
 
-const unsigned int DefaultWaitTime = 1000;
-
 } // namespace
 
 void IndividualAddressProgModeRead::setDefaults(Service& service)
 {
-    service.setProperty(keys::WaitTime_In, DefaultWaitTime);
+    service.setProperty(keys::WaitTime_In, DefaultCollectionWaitTime);
     service.setProperty(keys::IndividualAddresses_Out, std::vector<unsigned short>());
 }
 
@@ -62,16 +59,9 @@ bool IndividualAddressProgModeRead::runImpl()
     return true;
 }
 
-IndividualAddressProgModeRead_Out::IndividualAddressProgModeRead_Out(IndividualAddressProgModeRead& service)
-    : service_(service)
-{
-}
-
-IndividualAddressProgModeRead_Out::~IndividualAddressProgModeRead_Out() { }
-
 const std::vector<unsigned short>& IndividualAddressProgModeRead_Out::getIndividualAddresses() const
 {
-    return service_.getReference<std::vector<unsigned short>>(keys::IndividualAddresses_Out);
+    return reference<std::vector<unsigned short>>(keys::IndividualAddresses_Out);
 }
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "zadode/services/BroadcastService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
 
 #include <vector>
 
@@ -29,15 +30,14 @@ private:
 };
 
 // Results of the last successful run of a IndividualAddressProgModeRead.
-class IndividualAddressProgModeRead_Out {
+class IndividualAddressProgModeRead_Out : public ServiceOutputs {
 public:
-    explicit IndividualAddressProgModeRead_Out(IndividualAddressProgModeRead& service);
-    ~IndividualAddressProgModeRead_Out();
+    explicit IndividualAddressProgModeRead_Out(IndividualAddressProgModeRead& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     const std::vector<unsigned short>& getIndividualAddresses() const;
-
-private:
-    IndividualAddressProgModeRead& service_;
 };
 
 } // namespace services

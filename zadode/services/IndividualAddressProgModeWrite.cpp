@@ -2,12 +2,12 @@
 
 #include "zadode/knx/AddressFormatters.h"
 #include "zadode/knx/Apci.h"
+#include "zadode/services/Collection.h"
 #include "zadode/services/IndividualAddressProgModeRead.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
-#include "zadode/services/Collection.h"
+#include "zadode/services/detail/AddressServices.h"
 
 #include <algorithm>
 
@@ -20,10 +20,6 @@ namespace {
 
 typedef RequestTelegram<knx::apci::IndividualAddress_Write, knx::IndividualAddress_Write_Formatter> Request;
 
-const unsigned int DefaultWaitTime = 1000;
-// Time the device is given to take over its new address.
-const long PauseAfterWrite = 50;
-
 } // namespace
 
 void IndividualAddressProgModeWrite::setDefaults(Service& service)
@@ -31,7 +27,7 @@ void IndividualAddressProgModeWrite::setDefaults(Service& service)
     service.setProperty(keys::NewIndividualAddress_In, static_cast<unsigned short>(0));
     service.setProperty(keys::CheckOnlyOneDeviceInProgMode_In, true);
     service.setProperty(keys::ValidateWriting_In, true);
-    service.setProperty(keys::WaitTime_In, DefaultWaitTime);
+    service.setProperty(keys::WaitTime_In, DefaultCollectionWaitTime);
 }
 
 bool IndividualAddressProgModeWrite::run(
@@ -58,21 +54,15 @@ bool IndividualAddressProgModeWrite::runImpl()
     const unsigned int waitTime = getValue<unsigned int>(keys::WaitTime_In);
 
     if (getValue<bool>(keys::CheckOnlyOneDeviceInProgMode_In)) {
-        // Answers are counted, not devices: one device answering twice fails too.
         IndividualAddressProgModeRead check(*this);
         check.run(waitTime);
-        const std::size_t answers = IndividualAddressProgModeRead_Out(check).getIndividualAddresses().size();
-        if (answers == 0)
-            throw NoDeviceInProgModeException();
-        if (answers > 1)
-            throw MoreDevicesInProgModeException();
+        detail::requireOneDeviceInProgMode(IndividualAddressProgModeRead_Out(check).getIndividualAddresses().size());
     }
 
     Request request;
     setTelegramInputs(request);
     request.getDataFormatter().setIndividualAddress(newAddress);
-    getServicePort().sendRequest(request, DefaultTimeout);
-    getServicePort().sleep(PauseAfterWrite);
+    detail::sendAddressWrite(*this, request);
 
     if (getValue<bool>(keys::ValidateWriting_In)) {
         IndividualAddressProgModeRead validate(*this);

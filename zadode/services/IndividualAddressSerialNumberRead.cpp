@@ -2,10 +2,9 @@
 
 #include "zadode/knx/AddressFormatters.h"
 #include "zadode/knx/Apci.h"
-#include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/AddressServices.h"
 
 namespace zadode {
 namespace services {
@@ -36,36 +35,20 @@ bool IndividualAddressSerialNumberRead::run(const std::vector<unsigned char>& se
 void IndividualAddressSerialNumberRead::validateInputsImpl()
 {
     BroadcastService::validateInputsImpl();
-    if (getReference<std::vector<unsigned char>>(keys::SerialNumber_In).size() != knx::SixByteArray::Size)
-        throw InvalidInputParameterException(keys::SerialNumber_In);
+    detail::validateSixByteInput(*this, keys::SerialNumber_In);
 }
 
 bool IndividualAddressSerialNumberRead::runImpl()
 {
-    const knx::SixByteArray serialNumber(getReference<std::vector<unsigned char>>(keys::SerialNumber_In));
-    Request request;
-    setTelegramInputs(request);
-    request.getDataFormatter().setSerialNumber(serialNumber);
-
-    // The first answer of any device is taken.
     Response response;
-    RequestResponse::run(*this, request, response);
-    if (response.getDataFormatter().getSerialNumber() != serialNumber)
-        throw DeviceErrorException("SerialNumber mismatch");
+    detail::exchangeBySerialNumber<Request>(*this, response);
     setProperty(keys::IndividualAddress_Out, response.getSrcAddress());
     return true;
 }
 
-IndividualAddressSerialNumberRead_Out::IndividualAddressSerialNumberRead_Out(IndividualAddressSerialNumberRead& service)
-    : service_(service)
-{
-}
-
-IndividualAddressSerialNumberRead_Out::~IndividualAddressSerialNumberRead_Out() { }
-
 unsigned short IndividualAddressSerialNumberRead_Out::getIndividualAddress() const
 {
-    return service_.getValue<unsigned short>(keys::IndividualAddress_Out);
+    return value<unsigned short>(keys::IndividualAddress_Out);
 }
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "zadode/services/BroadcastService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
 
 #include <vector>
 
@@ -29,15 +30,14 @@ private:
 };
 
 // Results of the last successful run of a IndividualAddressSerialNumberRead.
-class IndividualAddressSerialNumberRead_Out {
+class IndividualAddressSerialNumberRead_Out : public ServiceOutputs {
 public:
-    explicit IndividualAddressSerialNumberRead_Out(IndividualAddressSerialNumberRead& service);
-    ~IndividualAddressSerialNumberRead_Out();
+    explicit IndividualAddressSerialNumberRead_Out(IndividualAddressSerialNumberRead& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     unsigned short getIndividualAddress() const;
-
-private:
-    IndividualAddressSerialNumberRead& service_;
 };
 
 } // namespace services

@@ -4,9 +4,9 @@
 #include "zadode/knx/Apci.h"
 #include "zadode/services/IndividualAddressSerialNumberRead.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
+#include "zadode/services/detail/AddressServices.h"
 
 namespace zadode {
 namespace services {
@@ -18,9 +18,6 @@ namespace {
 typedef RequestTelegram<knx::apci::IndividualAddressSerialNumber_Write,
     knx::IndividualAddressSerialNumber_Write_Formatter>
     Request;
-
-// Time the device is given to take over its new address.
-const long PauseAfterWrite = 50;
 
 } // namespace
 
@@ -43,8 +40,7 @@ bool IndividualAddressSerialNumberWrite::run(
 void IndividualAddressSerialNumberWrite::validateInputsImpl()
 {
     BroadcastService::validateInputsImpl();
-    if (getReference<std::vector<unsigned char>>(keys::SerialNumber_In).size() != knx::SixByteArray::Size)
-        throw InvalidInputParameterException(keys::SerialNumber_In);
+    detail::validateSixByteInput(*this, keys::SerialNumber_In);
     if (getValue<unsigned short>(keys::NewIndividualAddress_In) == 0)
         throw InvalidInputParameterException(keys::NewIndividualAddress_In);
 }
@@ -57,8 +53,7 @@ bool IndividualAddressSerialNumberWrite::runImpl()
     setTelegramInputs(request);
     request.getDataFormatter().setSerialNumber(knx::SixByteArray(serialNumber));
     request.getDataFormatter().setIndividualAddress(newAddress);
-    getServicePort().sendRequest(request, DefaultTimeout);
-    getServicePort().sleep(PauseAfterWrite);
+    detail::sendAddressWrite(*this, request);
 
     if (getValue<bool>(keys::ValidateWriting_In)) {
         IndividualAddressSerialNumberRead validate(*this);

@@ -4,7 +4,6 @@
 #include "zadode/knx/AuthorizeFormatters.h"
 #include "zadode/services/RequestResponse.h"
 #include "zadode/services/ServiceKeys.h"
-#include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
 
 namespace zadode {
@@ -46,18 +45,6 @@ bool KeyWrite::runImpl()
     RequestResponse::run(*this, request, response);
     setProperty(keys::Level_Out, response.getDataFormatter().getLevel());
     return true;
-}
-
-KeyWrite_Out::KeyWrite_Out(KeyWrite& service)
-    : service_(service)
-{
-}
-
-KeyWrite_Out::~KeyWrite_Out() { }
-
-unsigned char KeyWrite_Out::getLevel() const
-{
-    return service_.getValue<unsigned char>(keys::Level_Out);
 }
 
 } // namespace services

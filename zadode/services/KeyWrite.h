@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 namespace zadode {
 namespace services {
@@ -25,15 +26,12 @@ private:
 };
 
 // Results of the last successful run of a KeyWrite.
-class KeyWrite_Out {
+class KeyWrite_Out : public detail::LevelOutputs {
 public:
-    explicit KeyWrite_Out(KeyWrite& service);
-    ~KeyWrite_Out();
-
-    unsigned char getLevel() const;
-
-private:
-    KeyWrite& service_;
+    explicit KeyWrite_Out(KeyWrite& service)
+        : LevelOutputs(service)
+    {
+    }
 };
 
 } // namespace services

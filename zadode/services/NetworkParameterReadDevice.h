@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 #include <vector>
 
@@ -29,17 +30,12 @@ private:
 };
 
 // Results of the last successful run of a NetworkParameterReadDevice.
-class NetworkParameterReadDevice_Out {
+class NetworkParameterReadDevice_Out : public detail::NetworkParameterReadOutputs {
 public:
-    explicit NetworkParameterReadDevice_Out(NetworkParameterReadDevice& service);
-    ~NetworkParameterReadDevice_Out();
-
-    unsigned short getObjectType() const;
-    unsigned char getPropertyId() const;
-    const std::vector<unsigned char>& getTestInfoAndResult() const;
-
-private:
-    NetworkParameterReadDevice& service_;
+    explicit NetworkParameterReadDevice_Out(NetworkParameterReadDevice& service)
+        : NetworkParameterReadOutputs(service)
+    {
+    }
 };
 
 } // namespace services

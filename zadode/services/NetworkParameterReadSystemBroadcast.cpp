@@ -21,20 +21,14 @@ const unsigned char SerialNumberPropertyId = 67;
 
 void NetworkParameterReadSystemBroadcast::setDefaults(Service& service)
 {
-    service.setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
-    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    service.setProperty(keys::TestInfo_In, std::vector<unsigned char>());
-    service.setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
-    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
-    service.setProperty(keys::TestInfoAndResult_Out, std::vector<unsigned char>());
+    detail::setNetworkParameterDefaults(service, keys::TestInfo_In);
+    detail::storeNetworkParameterAnswer(service, detail::NetworkParameterAnswer(), keys::TestInfoAndResult_Out);
 }
 
 bool NetworkParameterReadSystemBroadcast::run(
     unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& testInfo)
 {
-    setProperty(keys::ObjectType_In, objectType);
-    setProperty(keys::PropertyId_In, propertyId);
-    setProperty(keys::TestInfo_In, testInfo);
+    detail::setNetworkParameterInputs(*this, objectType, propertyId, keys::TestInfo_In, testInfo);
     return Service::run();
 }
 
@@ -56,33 +50,8 @@ bool NetworkParameterReadSystemBroadcast::runImpl()
             || !std::equal(sender.begin(), sender.end(), answer.result.begin()))
             throw DeviceErrorException("SerialNumber mismatch");
     }
-    setProperty(keys::ObjectType_Out, answer.objectType);
-    setProperty(keys::PropertyId_Out, answer.propertyId);
-    setProperty(keys::TestInfoAndResult_Out, answer.result);
+    detail::storeNetworkParameterAnswer(*this, answer, keys::TestInfoAndResult_Out);
     return true;
-}
-
-NetworkParameterReadSystemBroadcast_Out::NetworkParameterReadSystemBroadcast_Out(
-    NetworkParameterReadSystemBroadcast& service)
-    : service_(service)
-{
-}
-
-NetworkParameterReadSystemBroadcast_Out::~NetworkParameterReadSystemBroadcast_Out() { }
-
-unsigned short NetworkParameterReadSystemBroadcast_Out::getObjectType() const
-{
-    return service_.getValue<unsigned short>(keys::ObjectType_Out);
-}
-
-unsigned char NetworkParameterReadSystemBroadcast_Out::getPropertyId() const
-{
-    return service_.getValue<unsigned char>(keys::PropertyId_Out);
-}
-
-const std::vector<unsigned char>& NetworkParameterReadSystemBroadcast_Out::getTestInfoAndResult() const
-{
-    return service_.getReference<std::vector<unsigned char>>(keys::TestInfoAndResult_Out);
 }
 
 } // namespace services

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "zadode/services/SystemBroadcastService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/SystemBroadcastService.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 #include <vector>
 
@@ -28,17 +29,12 @@ private:
 };
 
 // Results of the last successful run of a NetworkParameterReadSystemBroadcast.
-class NetworkParameterReadSystemBroadcast_Out {
+class NetworkParameterReadSystemBroadcast_Out : public detail::NetworkParameterReadOutputs {
 public:
-    explicit NetworkParameterReadSystemBroadcast_Out(NetworkParameterReadSystemBroadcast& service);
-    ~NetworkParameterReadSystemBroadcast_Out();
-
-    unsigned short getObjectType() const;
-    unsigned char getPropertyId() const;
-    const std::vector<unsigned char>& getTestInfoAndResult() const;
-
-private:
-    NetworkParameterReadSystemBroadcast& service_;
+    explicit NetworkParameterReadSystemBroadcast_Out(NetworkParameterReadSystemBroadcast& service)
+        : NetworkParameterReadOutputs(service)
+    {
+    }
 };
 
 } // namespace services

@@ -10,17 +10,13 @@ const std::string NetworkParameterWriteBroadcast::ServiceTypeLabel = "NetworkPar
 
 void NetworkParameterWriteBroadcast::setDefaults(Service& service)
 {
-    service.setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
-    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    service.setProperty(keys::Value_In, std::vector<unsigned char>());
+    detail::setNetworkParameterDefaults(service, keys::Value_In);
 }
 
 bool NetworkParameterWriteBroadcast::run(
     unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value)
 {
-    setProperty(keys::ObjectType_In, objectType);
-    setProperty(keys::PropertyId_In, propertyId);
-    setProperty(keys::Value_In, value);
+    detail::setNetworkParameterInputs(*this, objectType, propertyId, keys::Value_In, value);
     return Service::run();
 }
 

@@ -10,18 +10,14 @@ const std::string NetworkParameterWriteDevice::ServiceTypeLabel = "NetworkParame
 
 void NetworkParameterWriteDevice::setDefaults(Service& service)
 {
-    service.setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
-    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    service.setProperty(keys::Value_In, std::vector<unsigned char>());
+    detail::setNetworkParameterDefaults(service, keys::Value_In);
 }
 
 bool NetworkParameterWriteDevice::run(unsigned short individualAddress, unsigned short objectType,
     unsigned char propertyId, const std::vector<unsigned char>& value)
 {
     setProperty(DeviceService::IndividualAddress_In, individualAddress);
-    setProperty(keys::ObjectType_In, objectType);
-    setProperty(keys::PropertyId_In, propertyId);
-    setProperty(keys::Value_In, value);
+    detail::setNetworkParameterInputs(*this, objectType, propertyId, keys::Value_In, value);
     return Service::run();
 }
 

@@ -10,20 +10,14 @@ const std::string NetworkParameterWriteSystemBroadcast::ServiceTypeLabel = "Netw
 
 void NetworkParameterWriteSystemBroadcast::setDefaults(Service& service)
 {
-    service.setProperty(keys::ObjectType_In, static_cast<unsigned short>(0));
-    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    service.setProperty(keys::Value_In, std::vector<unsigned char>());
-    service.setProperty(keys::ObjectType_Out, static_cast<unsigned short>(0));
-    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
-    service.setProperty(keys::Value_Out, std::vector<unsigned char>());
+    detail::setNetworkParameterDefaults(service, keys::Value_In);
+    detail::storeNetworkParameterAnswer(service, detail::NetworkParameterAnswer(), keys::Value_Out);
 }
 
 bool NetworkParameterWriteSystemBroadcast::run(
     unsigned short objectType, unsigned char propertyId, const std::vector<unsigned char>& value)
 {
-    setProperty(keys::ObjectType_In, objectType);
-    setProperty(keys::PropertyId_In, propertyId);
-    setProperty(keys::Value_In, value);
+    detail::setNetworkParameterInputs(*this, objectType, propertyId, keys::Value_In, value);
     return Service::run();
 }
 
@@ -37,33 +31,23 @@ bool NetworkParameterWriteSystemBroadcast::runImpl()
 {
     // The standard leaves this write unanswered; the system's devices answer it.
     const detail::NetworkParameterAnswer answer = detail::exchangeNetworkParameter(*this, true, keys::Value_In);
-    setProperty(keys::ObjectType_Out, answer.objectType);
-    setProperty(keys::PropertyId_Out, answer.propertyId);
-    setProperty(keys::Value_Out, answer.result);
+    detail::storeNetworkParameterAnswer(*this, answer, keys::Value_Out);
     return true;
 }
 
-NetworkParameterWriteSystemBroadcast_Out::NetworkParameterWriteSystemBroadcast_Out(
-    NetworkParameterWriteSystemBroadcast& service)
-    : service_(service)
-{
-}
-
-NetworkParameterWriteSystemBroadcast_Out::~NetworkParameterWriteSystemBroadcast_Out() { }
-
 unsigned short NetworkParameterWriteSystemBroadcast_Out::getObjectType() const
 {
-    return service_.getValue<unsigned short>(keys::ObjectType_Out);
+    return value<unsigned short>(keys::ObjectType_Out);
 }
 
 unsigned char NetworkParameterWriteSystemBroadcast_Out::getPropertyId() const
 {
-    return service_.getValue<unsigned char>(keys::PropertyId_Out);
+    return value<unsigned char>(keys::PropertyId_Out);
 }
 
 const std::vector<unsigned char>& NetworkParameterWriteSystemBroadcast_Out::getValue() const
 {
-    return service_.getReference<std::vector<unsigned char>>(keys::Value_Out);
+    return reference<std::vector<unsigned char>>(keys::Value_Out);
 }
 
 } // namespace services

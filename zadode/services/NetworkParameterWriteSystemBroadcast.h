@@ -1,7 +1,8 @@
 #pragma once
 
-#include "zadode/services/SystemBroadcastService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
+#include "zadode/services/SystemBroadcastService.h"
 
 #include <vector>
 
@@ -28,17 +29,16 @@ private:
 };
 
 // Results of the last successful run of a NetworkParameterWriteSystemBroadcast.
-class NetworkParameterWriteSystemBroadcast_Out {
+class NetworkParameterWriteSystemBroadcast_Out : public ServiceOutputs {
 public:
-    explicit NetworkParameterWriteSystemBroadcast_Out(NetworkParameterWriteSystemBroadcast& service);
-    ~NetworkParameterWriteSystemBroadcast_Out();
+    explicit NetworkParameterWriteSystemBroadcast_Out(NetworkParameterWriteSystemBroadcast& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     unsigned short getObjectType() const;
     unsigned char getPropertyId() const;
     const std::vector<unsigned char>& getValue() const;
-
-private:
-    NetworkParameterWriteSystemBroadcast& service_;
 };
 
 } // namespace services

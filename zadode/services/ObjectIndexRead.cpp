@@ -55,31 +55,24 @@ bool ObjectIndexRead::runImpl()
     return true;
 }
 
-ObjectIndexRead_Out::ObjectIndexRead_Out(ObjectIndexRead& service)
-    : service_(service)
-{
-}
-
-ObjectIndexRead_Out::~ObjectIndexRead_Out() { }
-
 unsigned short ObjectIndexRead_Out::getObjectType() const
 {
-    return service_.getValue<unsigned short>(keys::ObjectType_Out);
+    return value<unsigned short>(keys::ObjectType_Out);
 }
 
 unsigned char ObjectIndexRead_Out::getStartInstance() const
 {
-    return service_.getValue<unsigned char>(keys::StartInstance_Out);
+    return value<unsigned char>(keys::StartInstance_Out);
 }
 
 unsigned char ObjectIndexRead_Out::getNumberOfInstances() const
 {
-    return service_.getValue<unsigned char>(keys::NumberOfInstances_Out);
+    return value<unsigned char>(keys::NumberOfInstances_Out);
 }
 
 const std::vector<unsigned char>& ObjectIndexRead_Out::getObjectIndexes() const
 {
-    return service_.getReference<std::vector<unsigned char>>(keys::ObjectIndexes_Out);
+    return reference<std::vector<unsigned char>>(keys::ObjectIndexes_Out);
 }
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
 
 #include <vector>
 
@@ -29,18 +30,17 @@ private:
 };
 
 // Results of the last successful run of a ObjectIndexRead.
-class ObjectIndexRead_Out {
+class ObjectIndexRead_Out : public ServiceOutputs {
 public:
-    explicit ObjectIndexRead_Out(ObjectIndexRead& service);
-    ~ObjectIndexRead_Out();
+    explicit ObjectIndexRead_Out(ObjectIndexRead& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     unsigned short getObjectType() const;
     unsigned char getStartInstance() const;
     unsigned char getNumberOfInstances() const;
     const std::vector<unsigned char>& getObjectIndexes() const;
-
-private:
-    ObjectIndexRead& service_;
 };
 
 } // namespace services

@@ -70,51 +70,44 @@ bool PropertyDescriptionRead::runImpl()
     return true;
 }
 
-PropertyDescriptionRead_Out::PropertyDescriptionRead_Out(PropertyDescriptionRead& service)
-    : service_(service)
-{
-}
-
-PropertyDescriptionRead_Out::~PropertyDescriptionRead_Out() { }
-
 unsigned char PropertyDescriptionRead_Out::getObjectIndex() const
 {
-    return service_.getValue<unsigned char>(keys::ObjectIndex_Out);
+    return value<unsigned char>(keys::ObjectIndex_Out);
 }
 
 unsigned char PropertyDescriptionRead_Out::getPropertyId() const
 {
-    return service_.getValue<unsigned char>(keys::PropertyId_Out);
+    return value<unsigned char>(keys::PropertyId_Out);
 }
 
 unsigned char PropertyDescriptionRead_Out::getPropertyIndex() const
 {
-    return service_.getValue<unsigned char>(keys::PropertyIndex_Out);
+    return value<unsigned char>(keys::PropertyIndex_Out);
 }
 
 unsigned char PropertyDescriptionRead_Out::getType() const
 {
-    return service_.getValue<unsigned char>(keys::Type_Out);
+    return value<unsigned char>(keys::Type_Out);
 }
 
 unsigned char PropertyDescriptionRead_Out::getReadLevel() const
 {
-    return service_.getValue<unsigned char>(keys::ReadLevel_Out);
+    return value<unsigned char>(keys::ReadLevel_Out);
 }
 
 unsigned char PropertyDescriptionRead_Out::getWriteLevel() const
 {
-    return service_.getValue<unsigned char>(keys::WriteLevel_Out);
+    return value<unsigned char>(keys::WriteLevel_Out);
 }
 
 bool PropertyDescriptionRead_Out::getWriteEnabled() const
 {
-    return service_.getValue<bool>(keys::WriteEnabled_Out);
+    return value<bool>(keys::WriteEnabled_Out);
 }
 
 unsigned short PropertyDescriptionRead_Out::getMaxNumberOfElements() const
 {
-    return service_.getValue<unsigned short>(keys::MaxNumberOfElements_Out);
+    return value<unsigned short>(keys::MaxNumberOfElements_Out);
 }
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
 
 namespace zadode {
 namespace services {
@@ -26,10 +27,12 @@ private:
 };
 
 // Results of the last successful run of a PropertyDescriptionRead.
-class PropertyDescriptionRead_Out {
+class PropertyDescriptionRead_Out : public ServiceOutputs {
 public:
-    explicit PropertyDescriptionRead_Out(PropertyDescriptionRead& service);
-    ~PropertyDescriptionRead_Out();
+    explicit PropertyDescriptionRead_Out(PropertyDescriptionRead& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     unsigned char getObjectIndex() const;
     unsigned char getPropertyId() const;
@@ -39,9 +42,6 @@ public:
     unsigned char getWriteLevel() const;
     bool getWriteEnabled() const;
     unsigned short getMaxNumberOfElements() const;
-
-private:
-    PropertyDescriptionRead& service_;
 };
 
 } // namespace services

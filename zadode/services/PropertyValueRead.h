@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 #include <vector>
 
@@ -31,19 +32,12 @@ private:
 };
 
 // Results of the last successful run of a PropertyValueRead.
-class PropertyValueRead_Out {
+class PropertyValueRead_Out : public detail::PropertyValueOutputs {
 public:
-    explicit PropertyValueRead_Out(PropertyValueRead& service);
-    ~PropertyValueRead_Out();
-
-    unsigned char getObjectIndex() const;
-    unsigned char getPropertyId() const;
-    unsigned char getNumberOfElements() const;
-    unsigned short getStartIndex() const;
-    const std::vector<unsigned char>& getData() const;
-
-private:
-    PropertyValueRead& service_;
+    explicit PropertyValueRead_Out(PropertyValueRead& service)
+        : PropertyValueOutputs(service)
+    {
+    }
 };
 
 } // namespace services

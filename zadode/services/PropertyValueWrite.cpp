@@ -17,26 +17,14 @@ const std::size_t MaxDataSize = 10;
 
 void PropertyValueWrite::setDefaults(Service& service)
 {
-    service.setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
-    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
-    service.setProperty(keys::NumberOfElements_In, static_cast<unsigned char>(1));
-    service.setProperty(keys::StartIndex_In, static_cast<unsigned short>(1));
+    detail::setPropertyValueDefaults(service);
     service.setProperty(keys::Data_In, std::vector<unsigned char>());
-    service.setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
-    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
-    service.setProperty(keys::NumberOfElements_Out, static_cast<unsigned char>(0));
-    service.setProperty(keys::StartIndex_Out, static_cast<unsigned short>(0));
-    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
 bool PropertyValueWrite::run(unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId,
     unsigned char numberOfElements, unsigned short startIndex, const std::vector<unsigned char>& data)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
-    setProperty(keys::ObjectIndex_In, objectIndex);
-    setProperty(keys::PropertyId_In, propertyId);
-    setProperty(keys::NumberOfElements_In, numberOfElements);
-    setProperty(keys::StartIndex_In, startIndex);
+    detail::setPropertyValueInputs(*this, individualAddress, objectIndex, propertyId, numberOfElements, startIndex);
     setProperty(keys::Data_In, data);
     return Service::run();
 }
@@ -56,38 +44,6 @@ bool PropertyValueWrite::runImpl()
     if (answered != getReference<std::vector<unsigned char>>(keys::Data_In))
         throw DeviceErrorException("Data mismatch");
     return true;
-}
-
-PropertyValueWrite_Out::PropertyValueWrite_Out(PropertyValueWrite& service)
-    : service_(service)
-{
-}
-
-PropertyValueWrite_Out::~PropertyValueWrite_Out() { }
-
-unsigned char PropertyValueWrite_Out::getObjectIndex() const
-{
-    return service_.getValue<unsigned char>(keys::ObjectIndex_Out);
-}
-
-unsigned char PropertyValueWrite_Out::getPropertyId() const
-{
-    return service_.getValue<unsigned char>(keys::PropertyId_Out);
-}
-
-unsigned char PropertyValueWrite_Out::getNumberOfElements() const
-{
-    return service_.getValue<unsigned char>(keys::NumberOfElements_Out);
-}
-
-unsigned short PropertyValueWrite_Out::getStartIndex() const
-{
-    return service_.getValue<unsigned short>(keys::StartIndex_Out);
-}
-
-const std::vector<unsigned char>& PropertyValueWrite_Out::getData() const
-{
-    return service_.getReference<std::vector<unsigned char>>(keys::Data_Out);
 }
 
 } // namespace services

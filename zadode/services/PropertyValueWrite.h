@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 #include <vector>
 
@@ -31,19 +32,12 @@ private:
 };
 
 // Results of the last successful run of a PropertyValueWrite.
-class PropertyValueWrite_Out {
+class PropertyValueWrite_Out : public detail::PropertyValueOutputs {
 public:
-    explicit PropertyValueWrite_Out(PropertyValueWrite& service);
-    ~PropertyValueWrite_Out();
-
-    unsigned char getObjectIndex() const;
-    unsigned char getPropertyId() const;
-    unsigned char getNumberOfElements() const;
-    unsigned short getStartIndex() const;
-    const std::vector<unsigned char>& getData() const;
-
-private:
-    PropertyValueWrite& service_;
+    explicit PropertyValueWrite_Out(PropertyValueWrite& service)
+        : PropertyValueOutputs(service)
+    {
+    }
 };
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
 
 namespace zadode {
 namespace services {
@@ -25,15 +26,14 @@ private:
 };
 
 // Results of the last successful run of a ReadDownloadCounter.
-class ReadDownloadCounter_Out {
+class ReadDownloadCounter_Out : public ServiceOutputs {
 public:
-    explicit ReadDownloadCounter_Out(ReadDownloadCounter& service);
-    ~ReadDownloadCounter_Out();
+    explicit ReadDownloadCounter_Out(ReadDownloadCounter& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     unsigned short getDownloadCounter() const;
-
-private:
-    ReadDownloadCounter& service_;
 };
 
 } // namespace services

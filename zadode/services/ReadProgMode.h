@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
 
 namespace zadode {
 namespace services {
@@ -25,15 +26,14 @@ private:
 };
 
 // Results of the last successful run of a ReadProgMode.
-class ReadProgMode_Out {
+class ReadProgMode_Out : public ServiceOutputs {
 public:
-    explicit ReadProgMode_Out(ReadProgMode& service);
-    ~ReadProgMode_Out();
+    explicit ReadProgMode_Out(ReadProgMode& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     bool isProgModeEnabled() const;
-
-private:
-    ReadProgMode& service_;
 };
 
 } // namespace services

@@ -2,7 +2,6 @@
 
 #include "zadode/knx/Apci.h"
 #include "zadode/knx/Formatter.h"
-#include "zadode/services/ServiceKeys.h"
 #include "zadode/services/ServicePort.h"
 #include "zadode/services/Telegrams.h"
 

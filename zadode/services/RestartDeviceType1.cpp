@@ -64,21 +64,14 @@ bool RestartDeviceType1::runImpl()
     return true;
 }
 
-RestartDeviceType1_Out::RestartDeviceType1_Out(RestartDeviceType1& service)
-    : service_(service)
-{
-}
-
-RestartDeviceType1_Out::~RestartDeviceType1_Out() { }
-
 unsigned char RestartDeviceType1_Out::getErrorCode() const
 {
-    return service_.getValue<unsigned char>(keys::ErrorCode_Out);
+    return value<unsigned char>(keys::ErrorCode_Out);
 }
 
 unsigned short RestartDeviceType1_Out::getProcessTime() const
 {
-    return service_.getValue<unsigned short>(keys::ProcessTime_Out);
+    return value<unsigned short>(keys::ProcessTime_Out);
 }
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/ServiceOutputs.h"
 
 namespace zadode {
 namespace services {
@@ -27,16 +28,15 @@ private:
 };
 
 // Results of the last successful run of a RestartDeviceType1.
-class RestartDeviceType1_Out {
+class RestartDeviceType1_Out : public ServiceOutputs {
 public:
-    explicit RestartDeviceType1_Out(RestartDeviceType1& service);
-    ~RestartDeviceType1_Out();
+    explicit RestartDeviceType1_Out(RestartDeviceType1& service)
+        : ServiceOutputs(service)
+    {
+    }
 
     unsigned char getErrorCode() const;
     unsigned short getProcessTime() const;
-
-private:
-    RestartDeviceType1& service_;
 };
 
 } // namespace services

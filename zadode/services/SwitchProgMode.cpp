@@ -3,19 +3,12 @@
 #include "zadode/services/PropertyValueWrite.h"
 #include "zadode/services/ReadProgMode.h"
 #include "zadode/services/ServiceKeys.h"
+#include "zadode/services/detail/DeviceObject.h"
 
 namespace zadode {
 namespace services {
 
 const std::string SwitchProgMode::ServiceTypeLabel = "SwitchProgMode";
-
-namespace {
-
-const unsigned char DeviceObjectIndex = 0;
-const unsigned char ProgModePropertyId = 54;
-const unsigned char ProgModeBit = 0x01;
-
-} // namespace
 
 void SwitchProgMode::setDefaults(Service& service)
 {
@@ -34,13 +27,13 @@ bool SwitchProgMode::runImpl()
     ReadProgMode read(*this);
     read.run(getIndividualAddress());
     const unsigned char current = read.getReference<std::vector<unsigned char>>(keys::Data_Out).at(0);
-    const unsigned char wanted
-        = static_cast<unsigned char>((current & ~ProgModeBit) | (getValue<bool>(keys::Enable_In) ? ProgModeBit : 0));
+    const unsigned char bit = getValue<bool>(keys::Enable_In) ? detail::ProgModeBit : 0;
+    const unsigned char wanted = static_cast<unsigned char>((current & ~detail::ProgModeBit) | bit);
 
     // Written even when the bit is already as wanted.
     PropertyValueWrite write(*this);
-    write.run(
-        getIndividualAddress(), DeviceObjectIndex, ProgModePropertyId, 1, 1, std::vector<unsigned char>(1, wanted));
+    write.run(getIndividualAddress(), detail::DeviceObjectIndex, detail::ProgModePropertyId, 1, 1,
+        std::vector<unsigned char>(1, wanted));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 #include <vector>
 
@@ -28,17 +29,12 @@ private:
 };
 
 // Results of the last successful run of a UserMemoryRead.
-class UserMemoryRead_Out {
+class UserMemoryRead_Out : public detail::UserMemoryOutputs {
 public:
-    explicit UserMemoryRead_Out(UserMemoryRead& service);
-    ~UserMemoryRead_Out();
-
-    unsigned int getAddress() const;
-    unsigned char getNumber() const;
-    const std::vector<unsigned char>& getData() const;
-
-private:
-    UserMemoryRead& service_;
+    explicit UserMemoryRead_Out(UserMemoryRead& service)
+        : UserMemoryOutputs(service)
+    {
+    }
 };
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "zadode/services/DeviceService.h"
 #include "zadode/services/ServiceDefaults.h"
+#include "zadode/services/detail/SharedOutputs.h"
 
 #include <vector>
 
@@ -29,17 +30,12 @@ private:
 };
 
 // Results of the last successful run of a UserMemoryWrite.
-class UserMemoryWrite_Out {
+class UserMemoryWrite_Out : public detail::UserMemoryOutputs {
 public:
-    explicit UserMemoryWrite_Out(UserMemoryWrite& service);
-    ~UserMemoryWrite_Out();
-
-    unsigned int getAddress() const;
-    unsigned char getNumber() const;
-    const std::vector<unsigned char>& getData() const;
-
-private:
-    UserMemoryWrite& service_;
+    explicit UserMemoryWrite_Out(UserMemoryWrite& service)
+        : UserMemoryOutputs(service)
+    {
+    }
 };
 
 } // namespace services

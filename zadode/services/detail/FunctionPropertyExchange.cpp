@@ -2,6 +2,7 @@
 
 #include "zadode/knx/Apci.h"
 #include "zadode/knx/FunctionPropertyFormatters.h"
+#include "zadode/services/DeviceService.h"
 #include "zadode/services/RequestResponse.h"
 #include "zadode/services/Service.h"
 #include "zadode/services/ServiceKeys.h"
@@ -34,6 +35,26 @@ template <class Request> void exchange(Service& service, Response& response)
 }
 
 } // namespace
+
+void setFunctionPropertyDefaults(Service& service)
+{
+    service.setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::Data_In, std::vector<unsigned char>());
+    service.setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::ReturnCode_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
+}
+
+void setFunctionPropertyInputs(Service& service, unsigned short individualAddress, unsigned char objectIndex,
+    unsigned char propertyId, const std::vector<unsigned char>& data)
+{
+    service.setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    service.setProperty(keys::ObjectIndex_In, objectIndex);
+    service.setProperty(keys::PropertyId_In, propertyId);
+    service.setProperty(keys::Data_In, data);
+}
 
 void validateFunctionPropertyInputs(const Service& service)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace zadode {
 namespace services {
 
@@ -8,6 +10,14 @@ class Service;
 namespace detail {
 
 // What FunctionPropertyCommand and FunctionPropertyStateRead share.
+
+// Their inputs and outputs with the defaults: object index and property id 0,
+// no data.
+void setFunctionPropertyDefaults(Service& service);
+// Stores the run arguments as "input.IndividualAddress", "input.ObjectIndex",
+// "input.PropertyId" and "input.Data".
+void setFunctionPropertyInputs(Service& service, unsigned short individualAddress, unsigned char objectIndex,
+    unsigned char propertyId, const std::vector<unsigned char>& data);
 
 // Refuses property id 0 ("input.PropertyId") and data of no or more than 12
 // bytes ("input.Data"); the object index is free.

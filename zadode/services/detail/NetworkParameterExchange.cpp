@@ -61,6 +61,19 @@ void validateNetworkParameterInputs(const Service& service, const std::string& v
         throw InvalidInputParameterException(valueKey);
 }
 
+void setNetworkParameterDefaults(Service& service, const std::string& valueKey)
+{
+    setNetworkParameterInputs(service, 0, 0, valueKey, std::vector<unsigned char>());
+}
+
+void setNetworkParameterInputs(Service& service, unsigned short objectType, unsigned char propertyId,
+    const std::string& valueKey, const std::vector<unsigned char>& value)
+{
+    service.setProperty(keys::ObjectType_In, objectType);
+    service.setProperty(keys::PropertyId_In, propertyId);
+    service.setProperty(valueKey, value);
+}
+
 void sendNetworkParameterWrite(Service& service, const std::string& valueKey)
 {
     WriteRequest request;
@@ -90,6 +103,13 @@ NetworkParameterAnswer exchangeNetworkParameter(Service& service, bool write, co
     result.result = answer.getTestInfo();
     knx::cemi::extractRfAddress(response, result.senderSerial);
     return result;
+}
+
+void storeNetworkParameterAnswer(Service& service, const NetworkParameterAnswer& answer, const std::string& resultKey)
+{
+    service.setProperty(keys::ObjectType_Out, answer.objectType);
+    service.setProperty(keys::PropertyId_Out, answer.propertyId);
+    service.setProperty(resultKey, answer.result);
 }
 
 } // namespace detail

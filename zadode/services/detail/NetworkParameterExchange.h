@@ -18,13 +18,19 @@ namespace detail {
 // 11 bytes (InvalidInputParameterException naming the input).
 void validateNetworkParameterInputs(const Service& service, const std::string& valueKey);
 
+// The inputs with their defaults: object type and property id 0, no value.
+void setNetworkParameterDefaults(Service& service, const std::string& valueKey);
+// Stores the run arguments; a device service stores its address itself.
+void setNetworkParameterInputs(Service& service, unsigned short objectType, unsigned char propertyId,
+    const std::string& valueKey, const std::vector<unsigned char>& value);
+
 // Sends one A_NetworkParameter_Write with the service's addressing; no answer
 // is awaited.
 void sendNetworkParameterWrite(Service& service, const std::string& valueKey);
 
 struct NetworkParameterAnswer {
-    unsigned short objectType;
-    unsigned char propertyId;
+    unsigned short objectType = 0;
+    unsigned char propertyId = 0;
     std::vector<unsigned char> result; // the octets after the property id
     std::vector<unsigned char> senderSerial; // from a system broadcast's RF information, else empty
 };
@@ -36,6 +42,10 @@ struct NetworkParameterAnswer {
 // (0xFFFF, 0xFF) the object type is not supported (8199), (object type,
 // 0xFF) the property is not (8200), anything else NegativeResponseException.
 NetworkParameterAnswer exchangeNetworkParameter(Service& service, bool write, const std::string& valueKey);
+
+// Writes "output.ObjectType", "output.PropertyId" and the answered octets as
+// the byte output `resultKey`; a default answer writes the outputs' defaults.
+void storeNetworkParameterAnswer(Service& service, const NetworkParameterAnswer& answer, const std::string& resultKey);
 
 } // namespace detail
 } // namespace services

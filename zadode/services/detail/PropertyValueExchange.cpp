@@ -2,6 +2,7 @@
 
 #include "zadode/knx/Apci.h"
 #include "zadode/knx/PropertyValueFormatters.h"
+#include "zadode/services/DeviceService.h"
 #include "zadode/services/RequestResponse.h"
 #include "zadode/services/Service.h"
 #include "zadode/services/ServiceKeys.h"
@@ -30,6 +31,29 @@ template <class Payload> void fillAddressing(const Service& service, Payload& pa
 }
 
 } // namespace
+
+void setPropertyValueDefaults(Service& service)
+{
+    service.setProperty(keys::ObjectIndex_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_In, static_cast<unsigned char>(0));
+    service.setProperty(keys::NumberOfElements_In, static_cast<unsigned char>(1));
+    service.setProperty(keys::StartIndex_In, static_cast<unsigned short>(1));
+    service.setProperty(keys::ObjectIndex_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::PropertyId_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::NumberOfElements_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::StartIndex_Out, static_cast<unsigned short>(0));
+    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
+}
+
+void setPropertyValueInputs(Service& service, unsigned short individualAddress, unsigned char objectIndex,
+    unsigned char propertyId, unsigned char numberOfElements, unsigned short startIndex)
+{
+    service.setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    service.setProperty(keys::ObjectIndex_In, objectIndex);
+    service.setProperty(keys::PropertyId_In, propertyId);
+    service.setProperty(keys::NumberOfElements_In, numberOfElements);
+    service.setProperty(keys::StartIndex_In, startIndex);
+}
 
 void validatePropertyValueInputs(const Service& service)
 {

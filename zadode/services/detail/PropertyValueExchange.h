@@ -14,6 +14,14 @@ namespace detail {
 
 // What PropertyValueRead and PropertyValueWrite share.
 
+// Their common inputs and outputs with the defaults: object index and
+// property id 0, one element from start index 1.
+void setPropertyValueDefaults(Service& service);
+// Stores the run arguments as "input.IndividualAddress", "input.ObjectIndex",
+// "input.PropertyId", "input.NumberOfElements" and "input.StartIndex".
+void setPropertyValueInputs(Service& service, unsigned short individualAddress, unsigned char objectIndex,
+    unsigned char propertyId, unsigned char numberOfElements, unsigned short startIndex);
+
 // Refuses, in this order, property id 0, a number of elements outside 1..10
 // and a start index of 4096 or more (InvalidInputParameterException with the
 // input's key).

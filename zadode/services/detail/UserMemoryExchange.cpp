@@ -23,6 +23,14 @@ const unsigned int MaxAddress = 0xFFFFF;
 
 } // namespace
 
+void setUserMemoryDefaults(Service& service)
+{
+    service.setProperty(keys::Address_In, 0u);
+    service.setProperty(keys::Address_Out, 0u);
+    service.setProperty(keys::Number_Out, static_cast<unsigned char>(0));
+    service.setProperty(keys::Data_Out, std::vector<unsigned char>());
+}
+
 void validateUserMemoryAddress(const Service& service)
 {
     if (service.getValue<unsigned int>(keys::Address_In) > MaxAddress)

@@ -11,6 +11,9 @@ namespace detail {
 
 // What UserMemoryRead and UserMemoryWrite share.
 
+// Their common input and outputs with the defaults: address 0, nothing read.
+void setUserMemoryDefaults(Service& service);
+
 // Refuses an address above 0xFFFFF ("input.Address").
 void validateUserMemoryAddress(const Service& service);
 // The largest number of octets one telegram reads or writes.
