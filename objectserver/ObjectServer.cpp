@@ -24,7 +24,7 @@ ObjectServer::~ObjectServer()
 {
     receiveConnection.disconnect();
     // A telegram may still be in hand on the signal thread.
-    receiveGate.close();
+    receiveGate.closeAndWait();
     eventSignal.disconnect_all_slots();
     port.reset();
     store.reset();

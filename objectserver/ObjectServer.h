@@ -14,7 +14,7 @@
 
 #include "objectserver/ObjectServerEvents.h"
 #include "objectserver/ObjectStore.h"
-#include "objectserver/SlotGate.h"
+#include "zadode/utility/CallGate.h"
 
 #include <boost/signals2.hpp>
 
@@ -116,7 +116,7 @@ private:
     EventSignal eventSignal;
     boost::signals2::scoped_connection receiveConnection;
     std::recursive_mutex storeLock;
-    SlotGate receiveGate;
+    utility::CallGate receiveGate;
 };
 
 } // namespace objectserver

@@ -172,7 +172,7 @@ void ObjectServer::connectPacketSignals()
     if (!port)
         return;
     receiveConnection = port->getPacketSignalRx().connect([this](std::shared_ptr<connector::AbstractPacket> packet) {
-        SlotGate::Pass pass(receiveGate);
+        utility::CallGate::Pass pass(receiveGate);
         if (pass)
             onPacket(packet);
     });

@@ -60,7 +60,7 @@ FT12SerialPortJniAdapter::FT12SerialPortJniAdapter(int logLevel)
       onRadioTrafficChangedMethodId(nullptr),
       jniHelper(nullptr),
       monitor(nullptr),
-      callbackGate(std::make_shared<vostrel::CallbackGate>()) {
+      callbackGate(std::make_shared<zadode::utility::CallGate>()) {
     setupLogging(logLevel);
     port = CreateFT12SerialPort();
 }
@@ -113,7 +113,7 @@ bool FT12SerialPortJniAdapter::createHelperInstances(JNIEnv* env, jobject proxy)
 void FT12SerialPortJniAdapter::destroyHelperInstances(JNIEnv* env) {
     // Callbacks use the members released below: refuse new ones and wait for
     // those running (signals may be on again for another adapter's collector).
-    callbackGate->close();
+    callbackGate->closeAndWait();
     disconnectPacketSignal(env);
     if (packetRxConnection.connected()) packetRxConnection.disconnect();
     if (packetTxConnection.connected()) packetTxConnection.disconnect();

@@ -19,6 +19,7 @@
 
 #include "zadode/access/FT12_SerialPort.h"
 #include "zadode/connector/AbstractPacket.h"
+#include "zadode/utility/CallGate.h"
 
 #include <boost/signals2.hpp>
 
@@ -129,14 +130,14 @@ private:
     // Admits callbacks until the tear-down; see the class comment. Each slot
     // holds a share of the gate, so a slot call that began before the
     // tear-down meets a closed gate, never a freed one.
-    std::shared_ptr<vostrel::CallbackGate> callbackGate;
+    std::shared_ptr<zadode::utility::CallGate> callbackGate;
 
     // A slot that runs `f` only while the gate admits callbacks.
     template <typename... Args, typename F>
     std::function<void(Args...)> gated(F f) {
-        std::shared_ptr<vostrel::CallbackGate> gate = callbackGate;
+        std::shared_ptr<zadode::utility::CallGate> gate = callbackGate;
         return [gate, f](Args... args) {
-            vostrel::CallbackGate::Pass pass = gate->enter();
+            zadode::utility::CallGate::Pass pass(*gate);
             if (pass) f(args...);
         };
     }

@@ -5,7 +5,6 @@
 
 #include <Poco/Thread.h>
 
-#include <algorithm>
 #include <typeinfo>
 
 namespace vostrel {
@@ -84,43 +83,6 @@ void JavaCallbackFrame::reportUnexpected() noexcept {
         printStackTrace(texts_.placeName, "unexpected exception");
     } catch (...) {
     }
-}
-
-CallbackGate::Pass::~Pass() {
-    if (gate_ != nullptr) gate_->leave();
-}
-
-CallbackGate::Pass CallbackGate::enter() {
-    Poco::FastMutex::ScopedLock lock(mutex_);
-    if (closed_) return Pass(nullptr);
-    inside_.push_back(std::this_thread::get_id());
-    return Pass(this);
-}
-
-void CallbackGate::leave() {
-    Poco::FastMutex::ScopedLock lock(mutex_);
-    auto it = std::find(inside_.begin(), inside_.end(), std::this_thread::get_id());
-    if (it != inside_.end()) inside_.erase(it);
-    left_.broadcast();
-}
-
-void CallbackGate::close() {
-    const std::thread::id self = std::this_thread::get_id();
-    Poco::FastMutex::ScopedLock lock(mutex_);
-    closed_ = true;
-    while (std::any_of(inside_.begin(), inside_.end(), [&](const std::thread::id& id) { return id != self; })) {
-        left_.wait(mutex_);
-    }
-}
-
-void CallbackGate::open() {
-    Poco::FastMutex::ScopedLock lock(mutex_);
-    closed_ = false;
-}
-
-bool CallbackGate::heldByCurrentThread() const {
-    Poco::FastMutex::ScopedLock lock(mutex_);
-    return std::find(inside_.begin(), inside_.end(), std::this_thread::get_id()) != inside_.end();
 }
 
 }  // namespace vostrel

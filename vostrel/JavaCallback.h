@@ -5,24 +5,16 @@
 // cache the Java method, call it, log and clear a Java exception it throws,
 // and detach the thread again if this call attached it. No exception leaves
 // a callback.
-//
-// A CallbackGate lets an adapter's tear-down wait for callbacks that are
-// running and refuse new ones, so that no callback reaches Java after the
-// adapter's destroyInstance has returned.
 
 #include "vostrel/JniScoped.h"
 
-#include <Poco/Condition.h>
 #include <Poco/Exception.h>
-#include <Poco/Mutex.h>
 
 #include <jni.h>
 
 #include <atomic>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace vostrel {
 
@@ -96,41 +88,6 @@ private:
     jobject proxy_ = nullptr;
     jmethodID method_ = nullptr;
     bool markedNative_ = false;
-};
-
-// Admission of callbacks into an adapter. `close` refuses new passes and
-// waits until the running ones have left, except passes held by the calling
-// thread itself (a tear-down started from inside a callback).
-class CallbackGate {
-public:
-    class Pass {
-    public:
-        explicit operator bool() const noexcept { return gate_ != nullptr; }
-        ~Pass();
-        Pass(Pass&& other) noexcept : gate_(other.gate_) { other.gate_ = nullptr; }
-        Pass(const Pass&) = delete;
-        Pass& operator=(const Pass&) = delete;
-        Pass& operator=(Pass&&) = delete;
-
-    private:
-        friend class CallbackGate;
-        explicit Pass(CallbackGate* gate) noexcept : gate_(gate) {}
-        CallbackGate* gate_;
-    };
-
-    Pass enter();
-    void close();
-    void open();
-    // Whether the calling thread holds a pass.
-    bool heldByCurrentThread() const;
-
-private:
-    void leave();
-
-    mutable Poco::FastMutex mutex_;
-    Poco::Condition left_;
-    bool closed_ = false;
-    std::vector<std::thread::id> inside_;
 };
 
 }  // namespace vostrel

@@ -37,9 +37,9 @@ R dispatch(JNIEnv* env, jlong handle, const char* signature, const char* place, 
             vostrel::adapterFromHandle<ObjectServerJniAdapter>(env, handle, Family, signature);
         if (!adapter)
             return vostrel::FailureValue<R>::get();
-        const std::shared_ptr<ObjectServerCallGate> gate = adapter->callGate();
-        ObjectServerCallGuard guard(*gate);
-        if (!guard.isEntered())
+        const std::shared_ptr<zadode::utility::CallGate> gate = adapter->callGate();
+        zadode::utility::CallGate::Pass pass(*gate);
+        if (!pass)
         {
             ThrowJavaException(env, DispatcherLogger, signature, NoAdapter, objectserverjni::FailedException);
             return vostrel::FailureValue<R>::get();

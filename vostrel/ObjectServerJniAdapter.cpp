@@ -31,7 +31,7 @@ ObjectServerJniAdapter::ObjectServerJniAdapter(const std::string& /*storeName: a
     : javaVM(nullptr), proxyReference(nullptr), templateReference(nullptr), comObjectClassReference(nullptr),
       comObjectConstructor(nullptr), onEventMethod(nullptr), onGroupValueWriteIndMethod(nullptr),
       objectServer(nullptr), jniHelper(nullptr), allEventsEnabled(false),
-      gate(std::make_shared<ObjectServerCallGate>())
+      gate(std::make_shared<zadode::utility::CallGate>())
 {
     static const char* const sig = "ObjectServerJniAdapter::ObjectServerJniAdapter(const std::string&, "
                                    "std::tr1::shared_ptr<zadode::access::FT12_SerialPort>)";

@@ -17,7 +17,7 @@
 #include "objectserver/ComObject.h"
 #include "vostrel/BaseJniAdapter.h"
 #include "vostrel/JniScoped.h"
-#include "vostrel/ObjectServerCallGate.h"
+#include "zadode/utility/CallGate.h"
 #include "vostrel/SumstateDatapoint.h"
 
 class JniHelperFunctions;
@@ -108,7 +108,7 @@ public:
     // native method. beginTearDown closes it and tells whether the calling thread is inside
     // a call of this adapter (a Java handler destroying its own proxy): the adapter must
     // then not be freed before that call has left.
-    std::shared_ptr<ObjectServerCallGate> callGate() const { return gate; }
+    std::shared_ptr<zadode::utility::CallGate> callGate() const { return gate; }
     bool beginTearDown();
     // Frees the adapter once every call has left, on a thread of its own.
     static void destroyLater(ObjectServerJniAdapter* adapter);
@@ -189,7 +189,9 @@ private:
     // Guards the lazy fills of the Java caches, which both Java threads and the signal
     // thread may need first at the same moment.
     std::mutex cacheMutex;
-    std::shared_ptr<ObjectServerCallGate> gate;
+    // Held by shared pointer: a call keeps the gate alive while it leaves, even when the
+    // adapter is freed the moment the last call has left.
+    std::shared_ptr<zadode::utility::CallGate> gate;
 
     ObjectServerJniAdapter(const ObjectServerJniAdapter&) = delete;
     ObjectServerJniAdapter& operator=(const ObjectServerJniAdapter&) = delete;

@@ -43,15 +43,15 @@ void ObjectServerJniAdapter::connectEventSignal(JNIEnv* env, jobject)
     guarded(env, sig, 0, [&]() -> void {
         if (!objectServer)
             throw Poco::NullPointerException("Keine gültige ObjectServer-Instanz vorhanden.");
-        std::shared_ptr<ObjectServerCallGate> callGate = gate;
+        std::shared_ptr<zadode::utility::CallGate> callGate = gate;
         ObjectServerJniAdapter* self = this;
         std::lock_guard<std::mutex> lock(connectionMutex);
         // The slot enters the call gate first, so that the tear-down can wait for a running
         // delivery and a late one never touches an adapter that is being freed.
         eventConnection = objectServer->getEventSignal().connect(
             [callGate, self](const ComObjects& objects, int event) {
-                ObjectServerCallGuard guard(*callGate);
-                if (guard.isEntered())
+                zadode::utility::CallGate::Pass pass(*callGate);
+                if (pass)
                     self->onEvent(objects, event);
             });
     });
@@ -302,7 +302,7 @@ bool ObjectServerJniAdapter::beginTearDown()
 void ObjectServerJniAdapter::destroyLater(ObjectServerJniAdapter* adapter)
 {
     JavaVM* vm = adapter->javaVM;
-    std::shared_ptr<ObjectServerCallGate> callGate = adapter->gate;
+    std::shared_ptr<zadode::utility::CallGate> callGate = adapter->gate;
     std::thread([adapter, vm, callGate]() {
         try
         {

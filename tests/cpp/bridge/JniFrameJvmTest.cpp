@@ -7,6 +7,7 @@
 #include "vostrel/JavaCallback.h"
 #include "vostrel/JniHelperFunctions.h"
 #include "vostrel/NativeFrame.h"
+#include "zadode/utility/CallGate.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
@@ -229,29 +230,36 @@ TEST_F(JvmTest, CallbackFrameAttachesCallsClearsAndDetaches) {
     env->DeleteGlobalRef(target);
 }
 
-TEST(CallbackGate, CloseWaitsForOtherThreadsButNotForItsOwn) {
-    vostrel::CallbackGate gate;
+TEST(CallGate, CloseWaitsForOtherThreadsButNotForItsOwn) {
+    zadode::utility::CallGate gate;
+    EXPECT_FALSE(gate.close());  // no pass held by this thread
+    EXPECT_TRUE(gate.isClosed());
+    gate.open();
     {
-        vostrel::CallbackGate::Pass own = gate.enter();
+        zadode::utility::CallGate::Pass own = gate.enter();
         ASSERT_TRUE(own);
+        zadode::utility::CallGate::Pass nested(gate);
         EXPECT_TRUE(gate.heldByCurrentThread());
-        gate.close();  // returns although this thread holds a pass
+        gate.closeAndWait();  // returns although this thread holds passes
+        EXPECT_TRUE(gate.close());
         EXPECT_FALSE(gate.enter());
     }
+    EXPECT_FALSE(gate.heldByCurrentThread());
+    gate.waitForAll();
     gate.open();
     std::atomic<bool> inside{false}, release{false}, closed{false};
     std::thread other([&] {
-        vostrel::CallbackGate::Pass pass = gate.enter();
+        zadode::utility::CallGate::Pass pass(gate);
         inside = true;
         while (!release) std::this_thread::yield();
     });
     while (!inside) std::this_thread::yield();
     std::thread closer([&] {
-        gate.close();
+        gate.closeAndWait();
         closed = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(closed) << "close waits for the pass of another thread";
+    EXPECT_FALSE(closed) << "closeAndWait waits for the pass of another thread";
     release = true;
     other.join();
     closer.join();
