@@ -1,7 +1,7 @@
 #include "vostrel/CyclicCallback.h"
 
 #include "vostrel/JniExceptionHelper.h"
-#include "vostrel/LogHelper.h"
+#include "zadode/connector/KitLog.h"
 
 #include <unistd.h>
 
@@ -32,10 +32,10 @@ void CyclicCallback::run() {
                 while (left > 0) left = ::sleep(left);
             }
         }
-        if (vostrel::log::admits(kLogger, Poco::Message::PRIO_INFORMATION)) {
-            vostrel::log::writeOrThrow(kLogger, Poco::Message::PRIO_INFORMATION,
-                                       "virtual void CyclicCallback::run(): Excecution finished (" + name + ")!",
-                                       __FILE__, __LINE__);
+        if (zadode::connector::kitlog::enabled(kLogger, Poco::Message::PRIO_INFORMATION)) {
+            zadode::connector::kitlog::writeOrThrow(
+                kLogger, Poco::Message::PRIO_INFORMATION,
+                "virtual void CyclicCallback::run(): Excecution finished (" + name + ")!", __FILE__, __LINE__);
         }
     } catch (...) {
         printStackTrace("run", "unexpected exception");
@@ -43,7 +43,7 @@ void CyclicCallback::run() {
 }
 
 void CyclicCallback::stop() {
-    VOSTREL_LOG(kLogger, Poco::Message::PRIO_INFORMATION,
-                "void CyclicCallback::stop(): Stop excecution requested (" + name + ")!");
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_INFORMATION,
+                   "void CyclicCallback::stop(): Stop excecution requested (" + name + ")!");
     running = false;
 }

@@ -5,8 +5,9 @@
 #include "vostrel/FT12SerialPortJniAdapter.h"
 #include "vostrel/JniExceptionHelper.h"
 #include "vostrel/JniScoped.h"
-#include "vostrel/LogHelper.h"
 #include "vostrel/NativeFrame.h"
+
+#include "zadode/connector/KitLog.h"
 
 #include <Poco/Exception.h>
 
@@ -97,15 +98,15 @@ JNIEXPORT void JNICALL SPP(createInstance)(JNIEnv* env, jobject thiz, jint logLe
                     env->ThrowNew(cls.get(), message.c_str());
                 } else {
                     env->ExceptionClear();
-                    VOSTREL_LOG(kFamily.dispatcherLogger, Poco::Message::PRIO_ERROR, message);
+                    ZADODE_KIT_LOG(kFamily.dispatcherLogger, Poco::Message::PRIO_ERROR, message);
                 }
                 return;
             }
             if (env->GetLongField(thiz, field) != 0) {
                 // The earlier adapter stays alive; Java owns that decision.
-                VOSTREL_LOG(kFamily.dispatcherLogger, Poco::Message::PRIO_WARNING,
-                            std::string(kSignature) +
-                                ": Die vorhandene Referenz auf den FT12SerialPortJniAdapter wird überschrieben.");
+                ZADODE_KIT_LOG(kFamily.dispatcherLogger, Poco::Message::PRIO_WARNING,
+                               std::string(kSignature) +
+                                   ": Die vorhandene Referenz auf den FT12SerialPortJniAdapter wird überschrieben.");
             }
             env->SetLongField(thiz, field, static_cast<jlong>(reinterpret_cast<std::intptr_t>(guard.adapter)));
             guard.adapter = nullptr;  // published: Java owns it now

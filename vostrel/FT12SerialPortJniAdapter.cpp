@@ -3,12 +3,12 @@
 #include "vostrel/AdapterOperation.h"
 #include "vostrel/JniExceptionHelper.h"
 #include "vostrel/JniHelperFunctions.h"
-#include "vostrel/LogHelper.h"
 #include "vostrel/NativeFrame.h"
 #include "vostrel/RadioTrafficMonitoring.h"
 
 #include "zadode/access/LinkLayerManagement.h"
 #include "zadode/access/TelegramPacket.h"
+#include "zadode/connector/KitLog.h"
 
 #include <Poco/Exception.h>
 
@@ -102,9 +102,9 @@ bool FT12SerialPortJniAdapter::createHelperInstances(JNIEnv* env, jobject proxy)
         callbackGate->open();
         return true;
     } catch (const Poco::NullPointerException& e) {
-        VOSTREL_LOG(kLogger, Poco::Message::PRIO_WARNING,
-                    createLogMessageString("bool FT12SerialPortJniAdapter::createHelperInstances(JNIEnv*, _jobject*)",
-                                           e.displayText()));
+        ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_WARNING,
+                       createLogMessageString("bool FT12SerialPortJniAdapter::createHelperInstances(JNIEnv*, _jobject*)",
+                                              e.displayText()));
         destroyHelperInstances(env);
         return false;
     }
@@ -149,16 +149,16 @@ void FT12SerialPortJniAdapter::ThrowJavaException(JNIEnv* env, std::string prett
             jniHelper->ThrowExceptionByName(env, javaClassName, text.c_str());
         } else {
             // A Java exception is pending already: it is what Java sees.
-            VOSTREL_LOG(kLogger, Poco::Message::PRIO_ERROR, createLogMessageString(prettyFunction, text));
+            ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR, createLogMessageString(prettyFunction, text));
         }
         return;
     }
-    VOSTREL_LOG(kLogger, Poco::Message::PRIO_ERROR, createLogMessageString(prettyFunction, text));
-    VOSTREL_LOG(kLogger, Poco::Message::PRIO_ERROR,
-                createLogMessageString(
-                    "virtual void FT12SerialPortJniAdapter::ThrowJavaException(JNIEnv*, std::string, std::string, int, "
-                    "const char*)",
-                    kNoJniHelper));
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR, createLogMessageString(prettyFunction, text));
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR,
+                   createLogMessageString(
+                       "virtual void FT12SerialPortJniAdapter::ThrowJavaException(JNIEnv*, std::string, std::string, int, "
+                       "const char*)",
+                       kNoJniHelper));
 }
 
 zadode::access::FT12_SerialPort& FT12SerialPortJniAdapter::requirePort() const {
@@ -328,7 +328,7 @@ void FT12SerialPortJniAdapter::open(JNIEnv* env, jobject, jstring deviceName) {
     } catch (const Poco::NullPointerException& e) {
         ThrowJavaException(env, kSignature, e.displayText(), e.code(), kFailure);
     } catch (const Poco::TimeoutException& e) {
-        VOSTREL_LOG(kLogger, Poco::Message::PRIO_INFORMATION, createLogMessageString(kSignature, "TimeoutException"));
+        ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_INFORMATION, createLogMessageString(kSignature, "TimeoutException"));
         ThrowJavaException(env, kSignature, e.displayText(), e.code(), "java/util/concurrent/TimeoutException");
     } catch (const Poco::Exception& e) {
         ThrowJavaException(env, kSignature, e.displayText(), e.code(), "java/lang/Exception");

@@ -3,7 +3,7 @@
 #include "vostrel/FT12SerialPortJniAdapter.h"
 
 #include "vostrel/AdapterOperation.h"
-#include "vostrel/LogHelper.h"
+#include "zadode/connector/KitLog.h"
 
 #include "zadode/utility/LoggerFormatter.h"
 
@@ -49,13 +49,13 @@ void FT12SerialPortJniAdapter::setupLogging(int requestedLevel) {
 
     Poco::Logger& root = Poco::Logger::root();
     if (root.getLevel() >= Poco::Message::PRIO_INFORMATION) {
-        vostrel::log::writeOrThrow(kRootLogger, Poco::Message::PRIO_INFORMATION, "File Logger vostrel started.",
-                                   __FILE__, __LINE__);
+        zadode::connector::kitlog::writeOrThrow(kRootLogger, Poco::Message::PRIO_INFORMATION,
+                                                "File Logger vostrel started.", __FILE__, __LINE__);
     }
     const int level = clampLogLevel(requestedLevel);
     if (root.getLevel() >= Poco::Message::PRIO_INFORMATION) {
-        vostrel::log::writeOrThrow(kRootLogger, Poco::Message::PRIO_INFORMATION,
-                                   "Log-Level = " + getLogLevelDescription(level), __FILE__, __LINE__);
+        zadode::connector::kitlog::writeOrThrow(kRootLogger, Poco::Message::PRIO_INFORMATION,
+                                                "Log-Level = " + getLogLevelDescription(level), __FILE__, __LINE__);
     }
     root.setLevel(level);
     Poco::Channel::Ptr channel = root.getChannel();

@@ -1,7 +1,7 @@
 #include "vostrel/JavaCallback.h"
 
 #include "vostrel/JniExceptionHelper.h"
-#include "vostrel/LogHelper.h"
+#include "zadode/connector/KitLog.h"
 
 #include <Poco/Thread.h>
 
@@ -59,16 +59,16 @@ JNIEnv* JavaCallbackFrame::enter(JavaVM* vm, jobject proxy, std::atomic<jmethodI
 
 bool JavaCallbackFrame::checkJavaException(const char* function) {
     if (!env_->ExceptionCheck()) return false;
-    VOSTREL_LOG(texts_.loggerName, Poco::Message::PRIO_ERROR,
-                std::string(texts_.signatureText) + ": Eine JNI-Exception wurde beim Aufruf der Funktion " + function +
-                    " geworfen.");
+    ZADODE_KIT_LOG(texts_.loggerName, Poco::Message::PRIO_ERROR,
+                   std::string(texts_.signatureText) + ": Eine JNI-Exception wurde beim Aufruf der Funktion " + function +
+                       " geworfen.");
     env_->ExceptionDescribe();
     env_->ExceptionClear();
     return true;
 }
 
 void JavaCallbackFrame::logFailure(const std::string& displayText) noexcept {
-    VOSTREL_LOG(texts_.loggerName, Poco::Message::PRIO_ERROR, std::string(texts_.signatureText) + ": " + displayText);
+    ZADODE_KIT_LOG(texts_.loggerName, Poco::Message::PRIO_ERROR, std::string(texts_.signatureText) + ": " + displayText);
 }
 
 void JavaCallbackFrame::reportFailure(const std::exception& e) noexcept {

@@ -4,7 +4,7 @@
 // functions. Both functions have internal linkage: every source that
 // includes this header has its own copy.
 
-#include "vostrel/LogHelper.h"
+#include "zadode/connector/KitLog.h"
 
 #include <jni.h>
 
@@ -58,5 +58,5 @@
             return;
         }
     }
-    VOSTREL_LOG(loggerName, Poco::Message::PRIO_ERROR, text);
+    ZADODE_KIT_LOG(loggerName, Poco::Message::PRIO_ERROR, text);
 }

@@ -1,7 +1,7 @@
 #include "vostrel/JniHelperFunctions.h"
 
 #include "vostrel/JniScoped.h"
-#include "vostrel/LogHelper.h"
+#include "zadode/connector/KitLog.h"
 
 #include <cstdio>
 #include <string>
@@ -156,7 +156,7 @@ void JniHelperFunctions::ThrowExceptionByName(JNIEnv* env, const char* className
         env->ThrowNew(cls.get(), message);
         return;
     }
-    VOSTREL_LOG(kLogger, Poco::Message::PRIO_INFORMATION,
-                std::string("ThrowExceptionByName: Bei der JNI-Funktion FindClass (") + className +
-                    ") ist eine Fehler aufgetreten.");
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_INFORMATION,
+                   std::string("ThrowExceptionByName: Bei der JNI-Funktion FindClass (") + className +
+                       ") ist eine Fehler aufgetreten.");
 }

@@ -124,7 +124,7 @@ JNIEXPORT void JNICALL OS_EXPORT(createInstance)(JNIEnv* env, jobject proxy, jlo
             if (instantiation)
                 env->ThrowNew(instantiation.get(), message.c_str());
             else
-                VOSTREL_LOG(DispatcherLogger, Poco::Message::PRIO_ERROR, message);
+                ZADODE_KIT_LOG(DispatcherLogger, Poco::Message::PRIO_ERROR, message);
             return;
         }
         env->SetLongField(proxy, field, static_cast<jlong>(reinterpret_cast<std::intptr_t>(built.adapter)));

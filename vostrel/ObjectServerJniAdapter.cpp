@@ -599,7 +599,7 @@ void ObjectServerJniAdapter::addGroupAddress(JNIEnv* env, jobject, jstring id, j
         const std::vector<unsigned char> serial = jniHelper->ConvertSerialNumberToVector(serialNumber);
         objectServer->addGroupAddress(idText, static_cast<unsigned short>(address & 0xFFFF), nameText,
                                       serial);
-        if (vostrel::log::admits(AdapterLogger, Poco::Message::PRIO_INFORMATION))
+        if (zadode::connector::kitlog::enabled(AdapterLogger, Poco::Message::PRIO_INFORMATION))
             OS_ADAPTER_LOG(Poco::Message::PRIO_INFORMATION, createLogMessageString(sig, "id: " + idText + " name: " + nameText + " address: "
                                                 + convertIntToString(address) + " serialNumber: "
                                                 + zadode::utility::LoggerFormatter::toHex(serial)));

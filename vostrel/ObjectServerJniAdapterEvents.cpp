@@ -109,7 +109,7 @@ jmethodID ObjectServerJniAdapter::callbackMethod(JNIEnv* env, jmethodID& cache, 
 
 void ObjectServerJniAdapter::onEvent(const ComObjects& objects, int event)
 {
-    if (vostrel::log::admits(AdapterLogger, Poco::Message::PRIO_INFORMATION))
+    if (zadode::connector::kitlog::enabled(AdapterLogger, Poco::Message::PRIO_INFORMATION))
         OS_ADAPTER_LOG(Poco::Message::PRIO_INFORMATION, os::ObjectServerEvents::toString(objects, event));
 
     // Attached on first need only, and detached (when this call attached it) on every path.

@@ -6,7 +6,7 @@
 
 #include <Poco/Exception.h>
 
-#include "vostrel/LogHelper.h"
+#include "zadode/connector/KitLog.h"
 
 // Small helpers shared by the sources of the object-server adapter.
 namespace objectserverjni
@@ -47,4 +47,4 @@ std::string throwableText(JNIEnv* env, jthrowable throwable);
 }
 
 // One line on the adapter's logger, built only when the logger admits the priority.
-#define OS_ADAPTER_LOG(priority, text) VOSTREL_LOG(::objectserverjni::AdapterLogger, (priority), (text))
+#define OS_ADAPTER_LOG(priority, text) ZADODE_KIT_LOG(::objectserverjni::AdapterLogger, (priority), (text))

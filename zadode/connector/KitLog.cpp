@@ -29,13 +29,18 @@ bool enabled(const std::string& logger, Poco::Message::Priority prio) noexcept {
   }
 }
 
+void writeOrThrow(const std::string& logger, Poco::Message::Priority prio, const std::string& text,
+                  const char* file, int line) {
+  Poco::Logger& l = Poco::Logger::get(logger);
+  if (l.getLevel() >= static_cast<int>(prio) && l.getChannel() != nullptr) {
+    l.log(Poco::Message(logger, text, prio, file, line));
+  }
+}
+
 void write(const std::string& logger, Poco::Message::Priority prio, const std::string& text, const char* file,
            int line) noexcept {
   try {
-    Poco::Logger& l = Poco::Logger::get(logger);
-    if (l.getLevel() >= static_cast<int>(prio) && l.getChannel() != nullptr) {
-      l.log(Poco::Message(logger, text, prio, file, line));
-    }
+    writeOrThrow(logger, prio, text, file, line);
   } catch (const std::exception& e) {
     reportFailure(e.what());
   } catch (...) {
