@@ -1,6 +1,7 @@
 #include "zadode/access/CemiPeek.h"
 
 #include "zadode/knx/cemi/Frame.h"
+#include "zadode/knx/cemi/MessageCode.h"
 #include "zadode/knx/cemi/RfAdditionalInfo.h"
 
 #include <Poco/Exception.h>
@@ -24,7 +25,7 @@ bool readFrame(const std::vector<unsigned char>& bytes, knx::cemi::Frame& frame)
 }  // namespace
 
 bool rfDomainAddress(const std::vector<unsigned char>& indication, std::array<unsigned char, 6>& out) {
-  if (indication.empty() || indication[0] != LDataInd) return false;
+  if (indication.empty() || indication[0] != knx::cemi::MessageCode::L_Data_Ind) return false;
   knx::cemi::Frame frame(false);
   if (!readFrame(indication, frame) || frame.isSystemBroadcast()) return false;
   const std::vector<unsigned char>& info = frame.getAdditionalInfoBuffer();
@@ -43,7 +44,7 @@ bool rfDomainAddress(const std::vector<unsigned char>& indication, std::array<un
 }
 
 bool confirms(const std::vector<unsigned char>& confirmation, const std::vector<unsigned char>& request) {
-  if (confirmation.empty() || confirmation[0] != LDataCon) return false;
+  if (confirmation.empty() || confirmation[0] != knx::cemi::MessageCode::L_Data_Con) return false;
   knx::cemi::Frame con(false), req(false);
   if (!readFrame(confirmation, con) || !readFrame(request, req)) return false;
   return con.getDestAddress() == req.getDestAddress() && con.getAddressType() == req.getAddressType() &&
@@ -51,7 +52,7 @@ bool confirms(const std::vector<unsigned char>& confirmation, const std::vector<
 }
 
 bool isNegativeConfirmation(const std::vector<unsigned char>& confirmation) {
-  if (confirmation.empty() || confirmation[0] != LDataCon) return false;
+  if (confirmation.empty() || confirmation[0] != knx::cemi::MessageCode::L_Data_Con) return false;
   knx::cemi::Frame con(false);
   return readFrame(confirmation, con) && con.getConfirmFlag();
 }

@@ -1,17 +1,16 @@
 #pragma once
 // What the port itself reads from received cEMI L_Data messages, through the
 // kit's cEMI frame decoder: the domain address of a KNX RF frame for the
-// domain filter, and whether a confirmation belongs to a request.
+// domain filter, and whether a confirmation belongs to a request. The
+// decoder throws on bytes that are no L_Data message; the receive thread and
+// the confirmation waits meet arbitrary bytes from the line, so these answer
+// false instead. Message codes are the frame layer's (MessageCode.h).
 #include <array>
 #include <vector>
 
 namespace zadode {
 namespace access {
 namespace cemi_peek {
-
-const unsigned char LDataReq = 0x11;
-const unsigned char LDataCon = 0x2E;
-const unsigned char LDataInd = 0x29;
 
 // For an L_Data.ind that is not a system broadcast and whose additional
 // information starts with KNX RF information: its 6-octet domain address.

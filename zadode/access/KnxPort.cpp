@@ -8,6 +8,7 @@
 #include "zadode/connector/KitLog.h"
 #include "zadode/connector/ScopedQueueConnectorRxQueue.h"
 #include "zadode/knx/MaskVersion.h"
+#include "zadode/knx/cemi/MessageCode.h"
 
 #include <Poco/Format.h>
 
@@ -82,7 +83,7 @@ void KnxPort::txImpl(std::shared_ptr<connector::AbstractPacket> packet) {
     writeFrame(bytes);
     packet->setDirection(connector::AbstractPacket::Transmitted);
     postPacket(packet, connector::AbstractPacket::Transmitted);
-    if (bytes.empty() || bytes[0] != cemi_peek::LDataReq) return;
+    if (bytes.empty() || bytes[0] != knx::cemi::MessageCode::L_Data_Req) return;
     try {
       LinkLayerManagement::wait_L_Data_Con(confirmations, m_ldataConfirmTimeout.load(), bytes);
     } catch (const Poco::TimeoutException& e) {

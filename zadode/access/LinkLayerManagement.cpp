@@ -2,6 +2,7 @@
 
 #include "zadode/access/AccessPortException.h"
 #include "zadode/access/CemiPeek.h"
+#include "zadode/knx/cemi/MessageCode.h"
 
 #include <Poco/Exception.h>
 
@@ -25,7 +26,7 @@ std::shared_ptr<TelegramPacket> waitFor(connector::ScopedQueueConnectorRxQueue& 
       continue;  // a non-telegram packet
     }
     const std::vector<unsigned char> bytes = packet->getBuffer();
-    if (bytes.empty() || bytes[0] != cemi_peek::LDataCon) continue;
+    if (bytes.empty() || bytes[0] != knx::cemi::MessageCode::L_Data_Con) continue;
     if (request != nullptr && !cemi_peek::confirms(bytes, *request)) continue;
     return packet;
   }
@@ -63,7 +64,7 @@ void LinkLayerManagement::send_L_Data_Confirmed(connector::QueueConnector& port,
                                                 unsigned int milliseconds) {
   if (!packet) throw AccessPortException("Packet is empty");
   const std::vector<unsigned char> bytes = packet->getBuffer();
-  if (bytes.empty() || bytes[0] != cemi_peek::LDataReq) {
+  if (bytes.empty() || bytes[0] != knx::cemi::MessageCode::L_Data_Req) {
     port.send(packet);
     return;
   }
