@@ -6,6 +6,7 @@
 #include "vostrel/JniExceptionHelper.h"
 #include "vostrel/JniScoped.h"
 #include "vostrel/NativeFrame.h"
+#include "vostrel/ThrowableText.h"
 
 #include "zadode/connector/KitLog.h"
 
@@ -28,28 +29,6 @@ const char* const kInstantiation = "java/lang/InstantiationException";
 const char* const kHandleField = "referenceNativeInstanceSerielPort";
 
 using Adapter = FT12SerialPortJniAdapter;
-
-// The Java text of a Throwable (its toString()), or empty.
-std::string throwableText(JNIEnv* env, jthrowable exception) {
-    if (exception == nullptr) return std::string();
-    vostrel::ScopedLocalRef<jclass> objectClass(env, env->FindClass("java/lang/Object"));
-    if (!objectClass) {
-        env->ExceptionClear();
-        return std::string();
-    }
-    jmethodID toString = env->GetMethodID(objectClass.get(), "toString", "()Ljava/lang/String;");
-    if (toString == nullptr) {
-        env->ExceptionClear();
-        return std::string();
-    }
-    vostrel::ScopedLocalRef<jstring> text(env, static_cast<jstring>(env->CallObjectMethod(exception, toString)));
-    if (env->ExceptionCheck()) {
-        env->ExceptionClear();
-        return std::string();
-    }
-    vostrel::ScopedUtfChars chars(env, text.get());
-    return chars.str();
-}
 
 // Frees an adapter made by createInstance unless it has been published.
 struct AdapterGuard {
@@ -91,7 +70,7 @@ JNIEXPORT void JNICALL SPP(createInstance)(JNIEnv* env, jobject thiz, jint logLe
                 delete guard.adapter;
                 guard.adapter = nullptr;
                 std::string message = kSignature;
-                const std::string text = throwableText(env, exception.get());
+                const std::string text = vostrel::throwableText(env, exception.get());
                 if (!text.empty()) message += ": " + text;
                 vostrel::ScopedLocalRef<jclass> cls(env, env->FindClass(kInstantiation));
                 if (cls) {

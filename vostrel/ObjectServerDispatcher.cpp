@@ -15,6 +15,7 @@
 #include "vostrel/NativeFrame.h"
 #include "vostrel/ObjectServerJniAdapter.h"
 #include "vostrel/ObjectServerJniSupport.h"
+#include "vostrel/ThrowableText.h"
 
 #define OS_EXPORT(name) Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_ObjectServerProxy_##name
 #define OS_PLACE "Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_ObjectServerProxy_"
@@ -117,7 +118,7 @@ JNIEXPORT void JNICALL OS_EXPORT(createInstance)(JNIEnv* env, jobject proxy, jlo
             env->ExceptionClear();
             built.discard();
             std::string message = sig;
-            const std::string text = objectserverjni::throwableText(env, pending.get());
+            const std::string text = vostrel::throwableText(env, pending.get());
             if (!text.empty())
                 message += ": " + text;
             vostrel::ScopedLocalRef<jclass> instantiation(env, env->FindClass(InstantiationException));

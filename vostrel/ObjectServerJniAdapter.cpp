@@ -11,6 +11,7 @@
 #include "vostrel/JniHelperFunctions.h"
 #include "vostrel/JniScoped.h"
 #include "vostrel/ObjectServerJniSupport.h"
+#include "vostrel/ThrowableText.h"
 #include "zadode/access/FT12_SerialPort.h"
 #include "zadode/services/ServicePort.h"
 #include "zadode/utility/LoggerFormatter.h"
@@ -211,7 +212,7 @@ jfieldID ObjectServerJniAdapter::getComObjectFieldID(JNIEnv* env, const char* na
     {
         env->ExceptionDescribe();
         env->ExceptionClear();
-        std::string text = throwableText(env, pending);
+        std::string text = vostrel::throwableText(env, pending);
         env->DeleteLocalRef(pending);
         if (text.empty())
             text = std::string("ObjectServerJniAdapter.getComObjectFieldID(") + name + ") failed.";

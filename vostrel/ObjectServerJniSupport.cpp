@@ -57,33 +57,4 @@ std::string readJavaString(JNIEnv* env, jstring string, const char* what)
     return chars.str();
 }
 
-std::string throwableText(JNIEnv* env, jthrowable throwable)
-{
-    if (!throwable)
-        return std::string();
-    vostrel::ScopedLocalRef<jclass> objectClass(env, env->FindClass("java/lang/Object"));
-    if (!objectClass)
-    {
-        env->ExceptionClear();
-        return std::string();
-    }
-    jmethodID toString = env->GetMethodID(objectClass.get(), "toString", "()Ljava/lang/String;");
-    if (!toString)
-    {
-        env->ExceptionClear();
-        return std::string();
-    }
-    vostrel::ScopedLocalRef<jstring> text(env, static_cast<jstring>(env->CallObjectMethod(throwable, toString)));
-    if (env->ExceptionCheck())
-    {
-        env->ExceptionClear();
-        return std::string();
-    }
-    if (!text)
-        return std::string();
-    vostrel::ScopedUtfChars chars(env, text.get());
-    if (!chars.ok())
-        env->ExceptionClear();
-    return chars.str();
-}
 }

@@ -40,10 +40,6 @@ std::string convertIntToString(int value);
 // A copy of a Java string's characters, released at once. A null string is refused with a
 // Poco::NullPointerException naming the argument.
 std::string readJavaString(JNIEnv* env, jstring string, const char* what);
-
-// The toString() text of a Java throwable, or empty when it cannot be had. Clears what the
-// call itself may raise.
-std::string throwableText(JNIEnv* env, jthrowable throwable);
 }
 
 // One line on the adapter's logger, built only when the logger admits the priority.
