@@ -96,7 +96,7 @@ class ObjectServerGroupValueTest extends ObjectServerTestBase {
     }
 
     @Test
-    void aPortErrorDuringTheSendReachesJavaWithItsCode() throws Exception {
+    void aPortErrorOrANegativeConfirmationReachesJavaWithItsCode() throws Exception {
         addWithSendAddress(busObject(1, 7), "ga1", 0x0901);
         server.connectEventSignal(ref);
         server.enableAllObjectServerEvents(ref, true);
@@ -107,6 +107,11 @@ class ObjectServerGroupValueTest extends ObjectServerTestBase {
         assertTrue(e.getMessage().startsWith(WRITE + ": "), e.getMessage());
         assertTrue(e.getMessage().endsWith(" ErrorCode (0x100a)\n"), e.getMessage());
         assertArrayEquals(bytes(0x33), server.getData(ref, 1).getValue());
+        assertEquals("[event 5 [1]]", recorder.drain().toString()); // no event 6
+
+        sim.ldataCon("negative", 1, 0); // the transceiver could not send it
+        e = assertThrows(ObjectServerFailedException.class, () -> server.writeToBus(ref, 1, bytes(0x34), false));
+        assertEquals(adapterMessage(WRITE, "zadodeAccess exception: Negative L_Data.con", 0x1000), e.getMessage());
         assertEquals("[event 5 [1]]", recorder.drain().toString()); // no event 6
     }
 
