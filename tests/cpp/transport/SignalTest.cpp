@@ -120,12 +120,17 @@ TEST_F(PortFixture, SwitchingOffFromTheSignalThreadDoesNotJoinItself) {
 TEST_F(PortFixture, SlotExceptionsAreContainedAndTheCombinedSignalFollows) {
   openPort();
   Recorder<int> order;
-  boost::signals2::scoped_connection rx =
-      port->getPacketSignalRx().connect([&](std::shared_ptr<AbstractPacket> p) { order.add(10 + p->getDirection()); });
+  // Indications only: a confirmation of the open sequence may still be on
+  // its way to the signals when the port reports itself opened.
+  auto indication = [](const std::shared_ptr<AbstractPacket>& p) { return packetBytes(p)[0] == 0x29; };
+  boost::signals2::scoped_connection rx = port->getPacketSignalRx().connect([&](std::shared_ptr<AbstractPacket> p) {
+    if (indication(p)) order.add(10 + p->getDirection());
+  });
   boost::signals2::scoped_connection thrower = port->getPacketSignalRx().connect(
       [&](std::shared_ptr<AbstractPacket>) { throw std::runtime_error("slot failed"); }, boost::signals2::at_back);
-  boost::signals2::scoped_connection all =
-      port->getPacketSignal().connect([&](std::shared_ptr<AbstractPacket> p) { order.add(20 + p->getDirection()); });
+  boost::signals2::scoped_connection all = port->getPacketSignal().connect([&](std::shared_ptr<AbstractPacket> p) {
+    if (indication(p)) order.add(20 + p->getDirection());
+  });
   sim.inject(kFirst);
   std::vector<int> seen = order.waitFor(2);
   ASSERT_GE(seen.size(), 2u);
