@@ -16,6 +16,7 @@ import tty
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIM = os.path.join(HERE, "knxrf_sim.py")
+ACK_TIMEOUT = 5.0   # seconds the simulator waits for this host's E5
 
 
 def h(text):
@@ -35,6 +36,10 @@ class Host:
         self.fd = None
         self.buf = bytearray()
         self.fcb = True
+        # On a loaded machine this host may acknowledge late, and a frame sent
+        # again would show up as one more frame; tests of the repetition set a
+        # short time-out themselves.
+        self.cmd("config", ack_timeout=ACK_TIMEOUT)
         if open_slave:
             self.open()
 

@@ -688,12 +688,15 @@ class Simulator:
             del buf[:n]
 
     def _on_fixed(self, control):
-        self.send_ack()
+        # The reset takes effect before its acknowledgement: a host that has
+        # seen the E5 may have the next frame injected at once, and that frame
+        # must already carry the first frame-count bit.
         if control == CTRL_HOST_RESET:
             with self.lock:
                 self.expect_host_fcb = True
                 self.last_host = None
                 self.sim_fcb = True
+        self.send_ack()
 
     def _take_withhold(self):
         with self.lock:

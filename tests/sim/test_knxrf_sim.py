@@ -3,9 +3,10 @@
 import os
 import select
 import termios
+import time
 import unittest
 
-from host import Host, h, x
+from host import ACK_TIMEOUT, Host, h, x
 
 
 def var(ctrl, cemi):
@@ -109,12 +110,14 @@ class Ft12Test(SimTestCase):
         self.assertEqual(kinds[1:4], ["garbage", "bad", "data"])
 
     def test_own_frames_alternate_and_are_sent_again_without_acknowledgement(self):
-        self.host.cmd("config", ack_timeout=0.5)   # time enough for this host to acknowledge
+        self.host.cmd("config", ack_timeout=0.5)
         self.start()
         self.host.cmd("inject", cemi="F0")
         self.host.cmd("inject", cemi="F0")
         first = self.host.read_frame(ack=False)
-        again = self.host.read_frame(ack=True)
+        # the repetition and the next frame wait long enough for a late E5
+        self.host.cmd("config", ack_timeout=ACK_TIMEOUT)
+        again = self.host.read_frame(timeout=2 * ACK_TIMEOUT, ack=True)
         second = self.host.read_frame(ack=True)
         self.assertEqual([x(first), x(again), x(second)],
                          ["68 02 02 68 F3 F0 E3 16", "68 02 02 68 F3 F0 E3 16", "68 02 02 68 D3 F0 C3 16"])
@@ -128,6 +131,9 @@ class Ft12Test(SimTestCase):
         frames = [self.host.read_frame(ack=False) for _ in range(4)]
         self.assertTrue(all(f is not None for f in frames))
         self.assertIsNone(self.host.read_frame(timeout=0.3, ack=False))
+        deadline = time.monotonic() + 5.0
+        while not self.host.cmd("errors")["errors"] and time.monotonic() < deadline:
+            time.sleep(0.02)                        # the last wait may still run
         self.assertIn("no acknowledgement", self.host.cmd("errors")["errors"][0]["error"])
 
     def test_withheld_acknowledgement(self):
