@@ -15,16 +15,28 @@ namespace {
 class CaptureChannel : public Poco::Channel {
  public:
   void log(const Poco::Message& msg) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_lines.push_back(msg.getSource() + " | " + std::to_string(msg.getPriority()) + " | " + msg.getText());
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_lines.push_back(msg.getSource() + " | " + std::to_string(msg.getPriority()) + " | " + msg.getText());
+    }
+    m_cv.notify_all();
   }
   std::vector<std::string> lines() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_lines;
   }
+  // Waits until a line matches (or the time-out); the caller checks the lines.
+  void waitForLine(const std::string& pattern, double timeoutS) {
+    const std::regex re(pattern);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cv.wait_for(lock, std::chrono::duration<double>(timeoutS), [&] {
+      return std::any_of(m_lines.begin(), m_lines.end(), [&](const std::string& l) { return std::regex_match(l, re); });
+    });
+  }
 
  private:
   std::mutex m_mutex;
+  std::condition_variable m_cv;
   std::vector<std::string> m_lines;
 };
 
@@ -32,6 +44,9 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& pattern) 
   const std::regex re(pattern);
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return std::regex_match(l, re); });
 }
+
+const std::string kThreadSendFailed =
+    "zadode.connector.QueueConnector \\| 3 \\| txImpl \\(thread\\) failed: L_Data.con timeout.";
 }  // namespace
 
 TEST_F(PortFixture, ThreadsAndTheSendPathLogTheirFixedLines) {
@@ -51,7 +66,7 @@ TEST_F(PortFixture, ThreadsAndTheSendPathLogTheirFixedLines) {
   port->enableSignals(false);
   port->startTxThread(0);
   port->send(telegram(kGroupWriteReq));
-  events.waitFor(100, 0.5);
+  capture->waitForLine(kThreadSendFailed, 20.0);  // the queued send has ended
   port->stopTxThread();
   port.reset();
   const std::vector<std::string> lines = capture->lines();
@@ -73,7 +88,7 @@ TEST_F(PortFixture, ThreadsAndTheSendPathLogTheirFixedLines) {
            send + warning + "waitConfirm: Timeout",
            send + error + "Error in txImpl, L_Data.con timeout.",
            send + error + "L_Data.con timeout.",
-           send + error + "txImpl \\(thread\\) failed: L_Data.con timeout.",
+           kThreadSendFailed,
        }) {
     EXPECT_TRUE(hasLine(lines, pattern)) << pattern;
   }

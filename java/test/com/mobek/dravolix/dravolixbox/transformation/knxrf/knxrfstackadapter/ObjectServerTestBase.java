@@ -244,7 +244,7 @@ abstract class ObjectServerTestBase {
 
     /** Waits until the log holds the text (log lines may be written by a native thread). */
     static void assertLogged(String text) throws Exception {
-        for (int i = 0; i < 50; i++) {
+        for (int i = 0; i < 250; i++) {
             if (logText().contains(text)) return;
             Thread.sleep(20);
         }
