@@ -27,7 +27,7 @@ void AuthorizeRequest::setDefaults(Service& service)
 
 bool AuthorizeRequest::run(unsigned short individualAddress, unsigned int key)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     setProperty(keys::Key_In, key);
     return Service::run();
 }

@@ -16,7 +16,7 @@ void DeviceDescriptorType0Read::setDefaults(Service& service)
 
 bool DeviceDescriptorType0Read::run(unsigned short individualAddress)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     return Service::run();
 }
 

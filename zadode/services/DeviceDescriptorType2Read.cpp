@@ -33,7 +33,7 @@ void DeviceDescriptorType2Read::setDefaults(Service& service)
 
 bool DeviceDescriptorType2Read::run(unsigned short individualAddress)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     return Service::run();
 }
 

@@ -40,9 +40,7 @@ bool DomainAddressProgModeRead::runImpl()
 {
     Request request;
     setTelegramInputs(request);
-    detail::DomainAddressAnswers answers;
-    collectTelegrams(*this, request, getValue<unsigned int>(keys::WaitTime_In), answers.handler());
-    answers.store(*this);
+    detail::DomainAddressAnswers::collect(*this, request);
     return true;
 }
 

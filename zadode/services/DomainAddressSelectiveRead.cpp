@@ -65,9 +65,7 @@ bool DomainAddressSelectiveRead::runImpl()
         knx::SixByteArray(getReference<std::vector<unsigned char>>(keys::StartDomainAddress_In)));
     payload.setEndDomainAddress(knx::SixByteArray(getReference<std::vector<unsigned char>>(keys::EndDomainAddress_In)));
 
-    detail::DomainAddressAnswers answers;
-    collectTelegrams(*this, request, getValue<unsigned int>(keys::WaitTime_In), answers.handler());
-    answers.store(*this);
+    detail::DomainAddressAnswers::collect(*this, request);
     return true;
 }
 

@@ -28,7 +28,7 @@ void KeyWrite::setDefaults(Service& service)
 
 bool KeyWrite::run(unsigned short individualAddress, unsigned char level, unsigned int key)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     setProperty(keys::Level_In, level);
     setProperty(keys::Key_In, key);
     return Service::run();

@@ -17,7 +17,7 @@ void NetworkParameterReadDevice::setDefaults(Service& service)
 bool NetworkParameterReadDevice::run(unsigned short individualAddress, unsigned short objectType,
     unsigned char propertyId, const std::vector<unsigned char>& testInfo)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     detail::setNetworkParameterInputs(*this, objectType, propertyId, keys::TestInfo_In, testInfo);
     return Service::run();
 }

@@ -16,7 +16,7 @@ void NetworkParameterWriteDevice::setDefaults(Service& service)
 bool NetworkParameterWriteDevice::run(unsigned short individualAddress, unsigned short objectType,
     unsigned char propertyId, const std::vector<unsigned char>& value)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     detail::setNetworkParameterInputs(*this, objectType, propertyId, keys::Value_In, value);
     return Service::run();
 }

@@ -30,7 +30,7 @@ void ObjectIndexRead::setDefaults(Service& service)
 bool ObjectIndexRead::run(unsigned short individualAddress, unsigned short objectType, unsigned char startInstance,
     unsigned char numberOfInstances)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     setProperty(keys::ObjectType_In, objectType);
     setProperty(keys::StartInstance_In, startInstance);
     setProperty(keys::NumberOfInstances_In, numberOfInstances);

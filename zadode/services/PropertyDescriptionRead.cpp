@@ -29,7 +29,7 @@ void PropertyDescriptionRead::setDefaults(Service& service)
 bool PropertyDescriptionRead::run(
     unsigned short individualAddress, unsigned char objectIndex, unsigned char propertyId, unsigned char propertyIndex)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     setProperty(keys::ObjectIndex_In, objectIndex);
     setProperty(keys::PropertyId_In, propertyId);
     setProperty(keys::PropertyIndex_In, propertyIndex);

@@ -15,7 +15,7 @@ void ReadDownloadCounter::setDefaults(Service& service)
 
 bool ReadDownloadCounter::run(unsigned short individualAddress)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     return Service::run();
 }
 

@@ -16,7 +16,7 @@ void ReadProgMode::setDefaults(Service& service)
 
 bool ReadProgMode::run(unsigned short individualAddress)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     return Service::run();
 }
 

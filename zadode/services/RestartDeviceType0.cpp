@@ -18,7 +18,7 @@ typedef RequestTelegram<knx::apci::Restart, knx::Formatter> Request;
 
 bool RestartDeviceType0::run(unsigned short individualAddress)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     return Service::run();
 }
 

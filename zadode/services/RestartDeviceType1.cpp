@@ -31,7 +31,7 @@ void RestartDeviceType1::setDefaults(Service& service)
 
 bool RestartDeviceType1::run(unsigned short individualAddress, unsigned char eraseCode, unsigned char channelNumber)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     setProperty(keys::EraseCode_In, eraseCode);
     setProperty(keys::ChannelNumber_In, channelNumber);
     return Service::run();

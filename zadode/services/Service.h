@@ -33,10 +33,12 @@ class ServicePort;
 // A service object is used by one thread at a time; the bag itself is
 // thread-safe because collecting services fill it from the signal thread.
 //
-// A service of its own derives from one of the addressing bases
-// (DeviceService, BroadcastService, SystemBroadcastService) or from Service,
-// writes its type label and its inputs' defaults in each constructor, stores
-// its run() arguments as inputs and calls Service::run(). Its runImpl()
+// A service of its own derives from ServiceDefaults<itself, base>
+// (ServiceDefaults.h), the base being one of the addressing bases
+// (DeviceService, BroadcastService, SystemBroadcastService) or Service: it
+// gets the three constructors, which write its type label and the defaults
+// of its own keys. Its run() stores the arguments as inputs and calls
+// Service::run(); its result view derives from ServiceOutputs. Its runImpl()
 // builds a RequestTelegram (Telegrams.h), fills it with setTelegramInputs()
 // and its payload, and sends it with ServicePort::sendRequest, with
 // RequestResponse::run for one answer, or with collectTelegrams

@@ -17,7 +17,7 @@ void SwitchProgMode::setDefaults(Service& service)
 
 bool SwitchProgMode::run(unsigned short individualAddress, bool enable)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     setProperty(keys::Enable_In, enable);
     return Service::run();
 }

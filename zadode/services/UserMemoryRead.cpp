@@ -17,7 +17,7 @@ void UserMemoryRead::setDefaults(Service& service)
 
 bool UserMemoryRead::run(unsigned short individualAddress, unsigned int address, unsigned char number)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     setProperty(keys::Address_In, address);
     setProperty(keys::Number_In, number);
     return Service::run();

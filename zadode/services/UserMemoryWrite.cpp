@@ -18,7 +18,7 @@ void UserMemoryWrite::setDefaults(Service& service)
 bool UserMemoryWrite::run(
     unsigned short individualAddress, unsigned int address, const std::vector<unsigned char>& data)
 {
-    setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    setIndividualAddress(individualAddress);
     setProperty(keys::Address_In, address);
     setProperty(keys::Data_In, data);
     return Service::run();

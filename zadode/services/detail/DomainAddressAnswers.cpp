@@ -19,9 +19,13 @@ typedef ResponseTelegram<knx::apci::DomainAddress_Response, knx::DomainAddress_F
 
 DomainAddressAnswers::DomainAddressAnswers() { }
 
-TelegramHandler DomainAddressAnswers::handler()
+void DomainAddressAnswers::collect(Service& service, knx::cemi::Frame& request)
 {
-    return [this](const std::vector<unsigned char>& cemi) { onTelegram(cemi); };
+    DomainAddressAnswers answers;
+    collectTelegrams(service, request, service.getValue<unsigned int>(keys::WaitTime_In),
+        [&answers](const std::vector<unsigned char>& cemi) { answers.onTelegram(cemi); });
+    // The collection has ended: no handler call is running any more.
+    answers.store(service);
 }
 
 void DomainAddressAnswers::onTelegram(const std::vector<unsigned char>& cemi)

@@ -23,8 +23,10 @@ public:
     DomainAddressAnswers(const DomainAddressAnswers&) = delete;
     DomainAddressAnswers& operator=(const DomainAddressAnswers&) = delete;
 
-    // The handler to collect with; it refers to this object.
-    TelegramHandler handler();
+    // Sends the request, collects the answers during "input.WaitTime" and
+    // stores them.
+    static void collect(Service& service, knx::cemi::Frame& request);
+
     // Writes "output.SerialNumbers", "output.DomainAddresses" and
     // "output.IndividualAddresses".
     void store(Service& service) const;

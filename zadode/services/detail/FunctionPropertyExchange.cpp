@@ -47,10 +47,10 @@ void setFunctionPropertyDefaults(Service& service)
     service.setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
-void setFunctionPropertyInputs(Service& service, unsigned short individualAddress, unsigned char objectIndex,
+void setFunctionPropertyInputs(DeviceService& service, unsigned short individualAddress, unsigned char objectIndex,
     unsigned char propertyId, const std::vector<unsigned char>& data)
 {
-    service.setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    service.setIndividualAddress(individualAddress);
     service.setProperty(keys::ObjectIndex_In, objectIndex);
     service.setProperty(keys::PropertyId_In, propertyId);
     service.setProperty(keys::Data_In, data);

@@ -5,6 +5,7 @@
 namespace zadode {
 namespace services {
 
+class DeviceService;
 class Service;
 
 namespace detail {
@@ -16,7 +17,7 @@ namespace detail {
 void setFunctionPropertyDefaults(Service& service);
 // Stores the run arguments as "input.IndividualAddress", "input.ObjectIndex",
 // "input.PropertyId" and "input.Data".
-void setFunctionPropertyInputs(Service& service, unsigned short individualAddress, unsigned char objectIndex,
+void setFunctionPropertyInputs(DeviceService& service, unsigned short individualAddress, unsigned char objectIndex,
     unsigned char propertyId, const std::vector<unsigned char>& data);
 
 // Refuses property id 0 ("input.PropertyId") and data of no or more than 12

@@ -45,10 +45,10 @@ void setPropertyValueDefaults(Service& service)
     service.setProperty(keys::Data_Out, std::vector<unsigned char>());
 }
 
-void setPropertyValueInputs(Service& service, unsigned short individualAddress, unsigned char objectIndex,
+void setPropertyValueInputs(DeviceService& service, unsigned short individualAddress, unsigned char objectIndex,
     unsigned char propertyId, unsigned char numberOfElements, unsigned short startIndex)
 {
-    service.setProperty(DeviceService::IndividualAddress_In, individualAddress);
+    service.setIndividualAddress(individualAddress);
     service.setProperty(keys::ObjectIndex_In, objectIndex);
     service.setProperty(keys::PropertyId_In, propertyId);
     service.setProperty(keys::NumberOfElements_In, numberOfElements);

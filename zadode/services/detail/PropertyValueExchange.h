@@ -8,6 +8,7 @@ class PropertyValue_Data_Formatter;
 }
 namespace services {
 
+class DeviceService;
 class Service;
 
 namespace detail {
@@ -19,7 +20,7 @@ namespace detail {
 void setPropertyValueDefaults(Service& service);
 // Stores the run arguments as "input.IndividualAddress", "input.ObjectIndex",
 // "input.PropertyId", "input.NumberOfElements" and "input.StartIndex".
-void setPropertyValueInputs(Service& service, unsigned short individualAddress, unsigned char objectIndex,
+void setPropertyValueInputs(DeviceService& service, unsigned short individualAddress, unsigned char objectIndex,
     unsigned char propertyId, unsigned char numberOfElements, unsigned short startIndex);
 
 // Refuses, in this order, property id 0, a number of elements outside 1..10
