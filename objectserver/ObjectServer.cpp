@@ -82,7 +82,12 @@ void ObjectServer::removeComObject(int number)
 ComObjectPtr ObjectServer::getData(int number)
 {
     StoreLock lock(storeLock);
-    return getObjectStore()->readComObject(number, true);
+    return snapshot(getObjectStore()->readComObject(number, true));
+}
+
+ComObjectPtr ObjectServer::snapshot(const ComObjectPtr& stored)
+{
+    return stored ? std::make_shared<ComObject>(*stored) : stored;
 }
 
 ComObjectPtr ObjectServer::storeValue(ObjectStore& objects, int number, const std::vector<unsigned char>& data,
@@ -102,7 +107,7 @@ ComObjectPtr ObjectServer::setData(int number, const std::vector<unsigned char>&
 {
     StoreLock lock(storeLock);
     bool changed;
-    return storeValue(*getObjectStore(), number, data, changed);
+    return snapshot(storeValue(*getObjectStore(), number, data, changed));
 }
 
 void ObjectServer::addGroupAddress(const std::string& id, unsigned short address, const std::string& name)

@@ -63,7 +63,10 @@ public:
 
     EventSignal& getEventSignal() { return eventSignal; }
 
-    // Group objects and values.
+    // Group objects and values. The objects returned are copies taken under
+    // the store lock: the stored ones change on the signal thread, and a
+    // caller reads the result after the lock is released. Listeners get the
+    // stored objects themselves (they run under the lock).
     void addComObject(const ComObject& object);
     void updateComObject(const ComObject& object);
     void removeComObject(int number);
@@ -106,6 +109,9 @@ public:
 
 private:
     typedef std::unique_lock<std::recursive_mutex> StoreLock;
+
+    // A copy of a stored object (empty stays empty); called under the lock.
+    static ComObjectPtr snapshot(const ComObjectPtr& stored);
 
     // Reads the stored object, sets the value and, when it changed, writes
     // the object back and raises event 5.

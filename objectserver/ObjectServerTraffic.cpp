@@ -278,15 +278,15 @@ ComObjectPtr ObjectServer::writeToBus(int number, const std::vector<unsigned cha
     bool changed;
     ComObjectPtr object = storeValue(*objects, number, data, changed);
     if (!changed && !force)
-        return object;
+        return snapshot(object);
     if (!takesPartIn(*object, object->getTransmitFlag()))
-        return object;
+        return snapshot(object);
 
     Frame frame;
     prepareGroupFrame(frame, knx::apci::GroupValue_Write, getSendAddress(*objects, *object)->getAddress(), *object);
     sendGroupValue(port, frame, *object);
     notify(object, ObjectServerEvents::GroupValueWrite_Con);
-    return object;
+    return snapshot(object);
 }
 
 ComObjectPtr ObjectServer::readFromBus(int number)
@@ -295,7 +295,7 @@ ComObjectPtr ObjectServer::readFromBus(int number)
     std::shared_ptr<ObjectStore> objects = getObjectStore();
     ComObjectPtr object = objects->readComObject(number, true);
     if (!takesPartIn(*object, object->getTransmitFlag()))
-        return object;
+        return snapshot(object);
 
     // Listening before the request goes out, so an early answer is not lost.
     // The event is shared with the slot, which may outlive this call by an
@@ -322,27 +322,32 @@ ComObjectPtr ObjectServer::readFromBus(int number)
         object = getObjectStore()->readComObject(number, true);
         notify(object, ObjectServerEvents::GroupValueRead_Con);
     }
-    return object;
+    return snapshot(object);
 }
 
 void ObjectServer::readOnInit(int pauseMs)
 {
-    ComObjectList all;
+    // The numbers are taken under the lock: the listed objects are the
+    // stored ones, which other threads change under it.
+    std::vector<int> numbers;
     {
         StoreLock lock(storeLock);
+        ComObjectList all;
         getObjectStore()->getComObjects(all);
+        for (const ComObjectPtr& listed : all)
+            numbers.push_back(listed->getNumber());
     }
-    for (const ComObjectPtr& listed : all)
+    for (const int number : numbers)
     {
         bool due;
         {
             StoreLock lock(storeLock);
-            ComObjectPtr object = getObjectStore()->readComObject(listed->getNumber(), true);
+            ComObjectPtr object = getObjectStore()->readComObject(number, true);
             due = isCommunicationFlagEnabled(object->getReadOnInitFlag()) && object->getData().empty();
         }
         if (!due)
             continue;
-        readFromBus(listed->getNumber());
+        readFromBus(number);
         if (pauseMs > 0)
             Poco::Thread::sleep(pauseMs);
     }

@@ -322,7 +322,7 @@ TEST_F(BusTest, ReceivedWritesAndResponsesTakeTheValue)
               log.texts());
 
     // The same value again: event 7 for both, event 5 only while a mark is set.
-    server->getData(1)->resetDataModified();
+    store->readComObject(1, true)->resetDataModified();
     sim.inject(indication(0x0B01, "00 80 42"));
     EXPECT_EQ((Events{sig(5, {2}), sig(7, {2, 1})}), recorder.take(2));
 

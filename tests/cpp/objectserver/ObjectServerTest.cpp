@@ -47,7 +47,7 @@ typedef std::vector<Event> Events;
 class ServerTest : public ::testing::Test
 {
 protected:
-    ServerTest() : server(std::make_shared<STLObjectStore>(), nullptr)
+    ServerTest() : store(std::make_shared<STLObjectStore>()), server(store, nullptr)
     {
         server.getEventSignal().connect([this](const ComObjectList& objects, int code) {
             Event e{code, {}};
@@ -64,6 +64,7 @@ protected:
         return result;
     }
 
+    std::shared_ptr<STLObjectStore> store;
     ObjectServer server;
     Events events;
 };
@@ -118,7 +119,7 @@ TEST_F(ServerTest, FailingOperationsRaiseNoEvent)
 {
     server.addComObject(makeObject(1, 8));
     server.setData(1, Bytes{1, 2});
-    server.getData(1)->resetDataModified();
+    store->readComObject(1, true)->resetDataModified();
     server.addGroupAddress("S", 1, "");
     take();
 
@@ -139,8 +140,8 @@ TEST_F(ServerTest, FailingOperationsRaiseNoEvent)
         {"associate unknown id", [](ObjectServer& s) { s.setAssociations(1, "S", Ids{"nope"}); }, 12293},
         {"remove associations of unknown object", [](ObjectServer& s) { s.removeAssociations(5); }, 12290},
         {"read without send association", [](ObjectServer& s) {
-             s.getData(1)->setCommunicationFlag(1);
-             s.getData(1)->setTransmitFlag(1);
+             s.getObjectStore()->readComObject(1, true)->setCommunicationFlag(1);
+             s.getObjectStore()->readComObject(1, true)->setTransmitFlag(1);
              s.readFromBus(1);
          }, 12295},
     };
@@ -232,7 +233,28 @@ TEST_F(ServerTest, EventsCarryTheStoredObjects)
     server.addComObject(makeObject(3));
     server.setData(3, Bytes{0x55});
     EXPECT_FALSE(server.getData(3)->isDataModified());
-    EXPECT_EQ(server.getData(3), server.setData(3, Bytes{0x55}));
+}
+
+TEST_F(ServerTest, ValuesAreHandedOutAsCopies)
+{
+    // The caller reads a result after the store lock is released, while the
+    // signal thread may change the stored object: what it gets is a copy
+    // taken under the lock, which later changes do not reach, either way.
+    server.addComObject(makeObject(3));
+    const ComObjectPtr set = server.setData(3, Bytes{0x55});
+    const ComObjectPtr got = server.getData(3);
+    const ComObjectPtr written = server.writeToBus(3, Bytes{0x55}, false);
+    const ComObjectPtr read = server.readFromBus(3);  // no transmit flag: nothing sent
+    server.setData(3, Bytes{0x66});
+    for (const ComObjectPtr& copy : {set, got, written, read})
+    {
+        ASSERT_TRUE(copy);
+        EXPECT_NE(store->readComObject(3, true), copy);
+        EXPECT_EQ(Bytes{0x55}, copy->getData());
+        EXPECT_EQ(3, copy->getNumber());
+    }
+    got->setData(Bytes{0x77});
+    EXPECT_EQ(Bytes{0x66}, server.getData(3)->getData());
 }
 
 TEST_F(ServerTest, ListenerExceptions)
@@ -289,14 +311,14 @@ TEST_F(ServerTest, NotifyModifiedReportsMarkedObjectsOnly)
     server.addComObject(makeObject(1));
     server.addComObject(makeObject(2));
     server.setData(1, Bytes{1});
-    server.getData(2)->setData(Bytes{2});
-    server.getData(1)->resetDataModified();
+    store->readComObject(2, true)->setData(Bytes{2});
+    store->readComObject(1, true)->resetDataModified();
     take();
-    ComObjectPtr two = server.getData(2);
-    server.notifyModified(ComObjectList{server.getData(1), two, two});
+    ComObjectPtr two = store->readComObject(2, true);
+    server.notifyModified(ComObjectList{store->readComObject(1, true), two, two});
     EXPECT_EQ((Events{{5, {2, 2}}}), take());
     EXPECT_TRUE(two->isDataModified());
-    server.notifyModified(ComObjectList{server.getData(1)});
+    server.notifyModified(ComObjectList{store->readComObject(1, true)});
     server.notify(ComObjectPtr(), 5);
     EXPECT_EQ(Events(), take());
 }
