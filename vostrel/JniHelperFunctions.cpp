@@ -37,6 +37,7 @@ JniHelperFunctions::~JniHelperFunctions() {
 }
 
 void JniHelperFunctions::Destroy(JNIEnv* env) {
+    std::lock_guard<std::mutex> lock(cacheMutex);
     arrayListInitMethodId = nullptr;
     arrayListAddMethodId = nullptr;
     longInitMethodId = nullptr;
@@ -97,21 +98,28 @@ std::vector<unsigned char> JniHelperFunctions::ConvertByteArrayToVector(JNIEnv* 
 }
 
 jobject JniHelperFunctions::CreateJavaLangLong(JNIEnv* env, jlong value) {
-    if (longClass == nullptr) {
-        longClass = findGlobalClass(env, "java/lang/Long");
+    jclass cls;
+    jmethodID init;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
         if (longClass == nullptr) {
-            report("Die Klasse java/lang/Long konnte nicht gefunden werden!");
-            return nullptr;
+            longClass = findGlobalClass(env, "java/lang/Long");
+            if (longClass == nullptr) {
+                report("Die Klasse java/lang/Long konnte nicht gefunden werden!");
+                return nullptr;
+            }
         }
-    }
-    if (longInitMethodId == nullptr) {
-        longInitMethodId = env->GetMethodID(longClass, "<init>", "(J)V");
         if (longInitMethodId == nullptr) {
-            report("Die Methode <init> (J)V konnte nicht gefunden werden!");
-            return nullptr;
+            longInitMethodId = env->GetMethodID(longClass, "<init>", "(J)V");
+            if (longInitMethodId == nullptr) {
+                report("Die Methode <init> (J)V konnte nicht gefunden werden!");
+                return nullptr;
+            }
         }
+        cls = longClass;
+        init = longInitMethodId;
     }
-    jobject result = env->NewObject(longClass, longInitMethodId, value);
+    jobject result = env->NewObject(cls, init, value);
     if (env->ExceptionCheck()) {
         env->ExceptionDescribe();
         env->ExceptionClear();
@@ -122,30 +130,35 @@ jobject JniHelperFunctions::CreateJavaLangLong(JNIEnv* env, jlong value) {
 }
 
 jobject JniHelperFunctions::CreateJavaUtilArrayList(JNIEnv* env, jclass& listClass, jmethodID& addMethod) {
-    if (arrayListClass == nullptr) {
-        arrayListClass = findGlobalClass(env, "java/util/ArrayList");
+    jmethodID init;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
         if (arrayListClass == nullptr) {
-            report("Die Klasse java.util.ArrayList konnte nicht gefunden werden!");
-            return nullptr;
+            arrayListClass = findGlobalClass(env, "java/util/ArrayList");
+            if (arrayListClass == nullptr) {
+                report("Die Klasse java.util.ArrayList konnte nicht gefunden werden!");
+                return nullptr;
+            }
         }
-    }
-    if (arrayListInitMethodId == nullptr) {
-        arrayListInitMethodId = env->GetMethodID(arrayListClass, "<init>", "()V");
         if (arrayListInitMethodId == nullptr) {
-            report("Die Methode java.util.ArrayList <init> ()V konnte nicht gefunden werden!");
-            return nullptr;
+            arrayListInitMethodId = env->GetMethodID(arrayListClass, "<init>", "()V");
+            if (arrayListInitMethodId == nullptr) {
+                report("Die Methode java.util.ArrayList <init> ()V konnte nicht gefunden werden!");
+                return nullptr;
+            }
         }
-    }
-    if (arrayListAddMethodId == nullptr) {
-        arrayListAddMethodId = env->GetMethodID(arrayListClass, "add", "(Ljava/lang/Object;)Z");
         if (arrayListAddMethodId == nullptr) {
-            report("Die Methode java.util.ArrayList add(Ljava/lang/Object;)Z konnte nicht gefunden werden!");
-            return nullptr;
+            arrayListAddMethodId = env->GetMethodID(arrayListClass, "add", "(Ljava/lang/Object;)Z");
+            if (arrayListAddMethodId == nullptr) {
+                report("Die Methode java.util.ArrayList add(Ljava/lang/Object;)Z konnte nicht gefunden werden!");
+                return nullptr;
+            }
         }
+        listClass = arrayListClass;
+        addMethod = arrayListAddMethodId;
+        init = arrayListInitMethodId;
     }
-    listClass = arrayListClass;
-    addMethod = arrayListAddMethodId;
-    jobject list = env->NewObject(arrayListClass, arrayListInitMethodId);
+    jobject list = env->NewObject(listClass, init);
     if (list == nullptr) report("Die Instanz java.util.ArrayList konnte nicht erzeugt werden!");
     return list;
 }

@@ -6,9 +6,12 @@
 // objects; and raising a Java exception by class name. The Java classes it
 // needs are cached as global references until `Destroy`, which the owner
 // calls before it deletes the instance (the destructor has no environment).
+// The caches fill on first use, under a lock of their own, so that threads
+// sharing one helper neither race on them nor leak a second global reference.
 
 #include <jni.h>
 
+#include <mutex>
 #include <vector>
 
 class JniHelperFunctions {
@@ -46,6 +49,9 @@ public:
     JniHelperFunctions& operator=(const JniHelperFunctions&) = delete;
 
 private:
+    // Guards the caches: Java threads and the signal thread share one helper.
+    // Held only while a cache is read or filled, never across a Java call.
+    std::mutex cacheMutex;
     jclass arrayListClass;
     jmethodID arrayListInitMethodId;
     jmethodID arrayListAddMethodId;

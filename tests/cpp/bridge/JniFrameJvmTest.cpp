@@ -14,6 +14,7 @@
 #include <Poco/Logger.h>
 #include <Poco/Message.h>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -91,6 +92,40 @@ TEST_F(JvmTest, ByteArraysLongsAndListsConvertBothWays) {
     EXPECT_NE(helper.CreateJavaLangLong(env, -1), nullptr);
     helper.Destroy(env);
     EXPECT_EQ(takeException(), "");
+}
+
+TEST_F(JvmTest, ThreadsSharingAHelperFillItsCachesOnce) {
+    // Java threads and the signal thread share one helper: the first uses,
+    // started together on a fresh helper, must fill each cache once, so every
+    // thread is handed the same list class reference.
+    JniHelperFunctions helper;
+    constexpr int kThreads = 8;
+    std::atomic<int> ready{0};
+    std::vector<jclass> classes(kThreads, nullptr);
+    std::vector<bool> made(kThreads, false);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            JNIEnv* own = nullptr;
+            if (vm->AttachCurrentThread(reinterpret_cast<void**>(&own), nullptr) != JNI_OK) return;
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) std::this_thread::yield();
+            jmethodID add = nullptr;
+            jobject list = helper.CreateJavaUtilArrayList(own, classes[i], add);
+            jobject boxed = helper.CreateJavaLangLong(own, i);
+            made[i] = list != nullptr && boxed != nullptr && add != nullptr && !own->ExceptionCheck();
+            if (list != nullptr) own->DeleteLocalRef(list);
+            if (boxed != nullptr) own->DeleteLocalRef(boxed);
+            vm->DetachCurrentThread();
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(made[i]);
+        EXPECT_EQ(classes[i], classes[0]);
+    }
+    helper.Destroy(env);
 }
 
 TEST_F(JvmTest, ExceptionsAreRaisedByNameOrLoggedWhenTheClassIsMissing) {
