@@ -112,10 +112,13 @@ jobject ObjectServerJniAdapter::getAssociations(JNIEnv* env, jobject, jint numbe
                 env->CallBooleanMethod(list.get(), add, javaId.get());
             if (env->ExceptionCheck())
             {
+                // A list with ids missing would read as the whole answer: the call
+                // fails instead, with the Java exception left pending for the caller.
                 OS_ADAPTER_LOG(Poco::Message::PRIO_ERROR, createLogMessageString(sig, "Eine JNI-Exception wurde beim Aufruf der Funktion CallObjectMethod geworfen."));
-                env->ExceptionDescribe();
-                env->ExceptionClear();
+                return nullptr;
             }
+            if (!javaId.get())
+                throw Poco::NullPointerException("Die Java-Instanz java.lang.String konnte nicht erzeugt werden!");
         }
         jobject result = createInstance_ComObjectAssociations(env, number, static_cast<jstring>(javaSend.get()),
                                                               list.get());
