@@ -176,12 +176,14 @@ void ObjectServerJniAdapter::eventRoad(const ComObjects& objects, int event, JNI
             continue;
         }
         env->CallBooleanMethod(list->get(), add, javaObject.get());
-        ++handedOver;
         if (env->ExceptionCheck())
         {
+            // The object is left out of the list; the others still reach Java.
             OS_EVENT_LOG(Poco::Message::PRIO_ERROR, "Eine JNI-Exception wurde beim Aufruf der Funktion CallObjectMethod geworfen.");
             describeAndClear(env);
+            continue;
         }
+        ++handedOver;
     }
     // A tear-down begun meanwhile (from a Java handler) stops every further call into Java.
     if (handedOver == 0 || gate->isClosed())
