@@ -3,10 +3,10 @@ package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.SerialPortFixture.*;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import com.mobek.dravolix.dravolixbox.transformation.StackAdapterServiceFailedException;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 
@@ -14,6 +14,8 @@ import org.junit.jupiter.api.Test;
 class SerialPortSendTest {
     /** A group write of 1 to 1/2/1 from the transceiver's address. */
     private static final String WRITE = "11 00 BC E0 11 FE 0A 01 01 00 81";
+    /** The confirmation of a write of 1 to 1/2/2: another telegram. */
+    private static final String FOREIGN_CON = "2E 00 BC E0 11 FE 0A 02 01 00 81";
     private static final String SEND = "void " + ADAPTER + "send(JNIEnv*, _jobject*, _jbyteArray*)";
 
     @Test
@@ -49,11 +51,6 @@ class SerialPortSendTest {
             assertEquals(adapterMessage(SEND, "zadodeAccess exception: Negative L_Data.con", "1000"),
                     messageOf(StackAdapterServiceFailedException.class, () -> f.proxy.send(h, bytes(WRITE))));
 
-            // Only a confirmation of another telegram (another destination) arrives.
-            f.sim.ldataCon("none", 1, 0);
-            f.sim.cmd("inject", "cemi", "2E 00 BC E0 11 FE 0A 02 01 00 81", "delay", 0.05);
-            assertThrows(StackAdapterServiceFailedException.class, () -> f.proxy.send(h, bytes(WRITE)));
-
             // The port goes on working.
             f.proxy.send(h, bytes(WRITE));
         }
@@ -70,6 +67,14 @@ class SerialPortSendTest {
             assertEquals(List.of(WRITE), f.sim.hostCemi("", mark));
 
             f.sim.ldataCon("none", 1, 0);
+            assertEquals(adapterMessage(SEND, "Timeout", "0"),
+                    messageOf(StackAdapterServiceFailedException.class, () -> f.proxy.send(h, bytes(WRITE))));
+
+            // Only a confirmation of another telegram (another destination)
+            // arrives, in answer to the request. With the transmit thread the
+            // port itself does not wait, so the call's own matching must refuse it.
+            f.sim.ldataCon("none", 1, 0);
+            f.sim.cmd("rule", "match", Map.of("cemi", WRITE), "reply", Map.of("cemi", FOREIGN_CON), "times", 1);
             assertEquals(adapterMessage(SEND, "Timeout", "0"),
                     messageOf(StackAdapterServiceFailedException.class, () -> f.proxy.send(h, bytes(WRITE))));
 
