@@ -126,6 +126,9 @@ class ObjectServerEventTest extends ObjectServerTestBase {
         assertEquals("[write 7 [1]]", List.of(recorder.next(3)).toString());
         assertEquals(null, failure.get());
         assertEquals(0, server.getHandle());
+        // Object 2 took the value in the same telegram, but its write must not follow.
+        awaitSentinel();
+        assertEquals(List.of(), recorder.drain());
 
         // From a Java thread, inside the event of its own addComObject.
         ObjectServerProxy second = newServer();
@@ -144,6 +147,69 @@ class ObjectServerEventTest extends ObjectServerTestBase {
         ref = server.getHandle();
         server.addComObject(ref, object(1, 7));
         assertEquals(1, server.getData(ref, 1).getNumber());
+    }
+
+    /** A group object class whose construction runs a hook: it runs inside the native code. */
+    static class HookedComObject extends ComObject {
+        static volatile Runnable hook;
+
+        public HookedComObject() {
+            Runnable h = hook;
+            hook = null;
+            if (h != null) h.run();
+        }
+    }
+
+    @Test
+    void destroyInstanceWhileAnEventListIsBuiltStopsItsDelivery() throws Exception {
+        // The objects of an event are built as Java objects one by one; a tear-down begun
+        // meanwhile on the same thread (here from the first object's constructor) must stop
+        // the event before it reaches Java.
+        ObjectServerProxy hooked = new ObjectServerProxy();
+        hooked.createInstance(port.getHandle(), ":memory:", new HookedComObject());
+        Recorder hookedCalls = new Recorder();
+        hooked.addListener(hookedCalls);
+        long h = hooked.getHandle();
+        hooked.addComObject(h, busObject(1, 7));
+        hooked.addComObject(h, busObject(2, 7));
+        hooked.addGroupAddress(h, "shared", 0x0E01, "shared");
+        hooked.setAssociations(h, 1, "shared", new ArrayList<>());
+        hooked.setAssociations(h, 2, "shared", new ArrayList<>());
+        hooked.connectEventSignal(h);
+        hooked.enableAllObjectServerEvents(h, true);
+        AtomicReference<Throwable> failure = new AtomicReference<>();
+        AtomicBoolean ran = new AtomicBoolean();
+        HookedComObject.hook = () -> {
+            ran.set(true);
+            destroyFromCallback(hooked, failure);
+        };
+        injectWrite(0x0E01, "0F");
+        awaitSentinel();
+        assertEquals(true, ran.get(), "the event list was built");
+        assertEquals(null, failure.get());
+        assertEquals(0, hooked.getHandle());
+        assertEquals(List.of(), hookedCalls.drain());
+    }
+
+    /**
+     * Waits for a write through a proxy of its own on the same port: the radio's thread
+     * has handled every telegram injected before it.
+     */
+    private void awaitSentinel() throws Exception {
+        ObjectServerProxy probe = newServer();
+        try {
+            Recorder probeCalls = new Recorder();
+            probe.addListener(probeCalls);
+            long p = probe.getHandle();
+            probe.addComObject(p, busObject(1, 7));
+            probe.addGroupAddress(p, "sentinel", 0x0E0F, "sentinel");
+            probe.setAssociations(p, 1, "sentinel", new ArrayList<>());
+            probe.connectEventSignal(p);
+            injectWrite(0x0E0F, "01");
+            assertEquals("write 7 [1]", probeCalls.next(10).toString());
+        } finally {
+            probe.destroyInstance(probe.getHandle());
+        }
     }
 
     private static void destroyFromCallback(ObjectServerProxy p, AtomicReference<Throwable> failure) {
