@@ -3,7 +3,6 @@ package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.SerialPortFixture.*;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
-import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.mobek.dravolix.dravolixbox.transformation.StackAdapterServiceFailedException;
@@ -164,7 +163,11 @@ class SerialPortCallbackTest {
             f.sim.flush(5);
             assertTrue(f.proxy.isOpen(h), "requests keep working with signals off");
             f.proxy.send(h, bytes("11 00 BC E0 11 FE 0A 01 01 00 81"));
-            assertNull(f.recorder.rx.poll(), "nothing is delivered with signals off");
+            // Signals on again and a sentinel through the line: the first telegram
+            // that reaches Java must be the sentinel, not one from the silent time.
+            f.proxy.enableSignals(h, true);
+            f.sim.inject(IND_A, 1);
+            assertEquals(IND_A, f.nextRx(10), "nothing is delivered with signals off");
         }
     }
 
@@ -193,6 +196,25 @@ class SerialPortCallbackTest {
             destroyed.set(true);
             assertEquals(0L, f.handle());
             f.sim.cmd("cancel");
+            f.sim.flush(10);
+            // A sentinel through a new adapter on the same line: by the time it has
+            // been received, a delivery still under way in the old one would have landed.
+            SerialPortFixture.Recorder probe = new SerialPortFixture.Recorder();
+            SerialPortProxy second = new SerialPortProxy();
+            second.addListener(probe);
+            second.createInstance(3);
+            try {
+                second.open(second.getHandle(), f.sim.slavePath());
+                second.connectPacketSignalRx(second.getHandle());
+                f.sim.inject(IND_B, 1);
+                byte[] b;
+                do {
+                    b = probe.rx.poll(10, TimeUnit.SECONDS);
+                    assertNotNull(b, "the sentinel arrives");
+                } while (SerialPortFixture.isManagement(b) || !IND_B.equals(HEX.formatHex(b)));
+            } finally {
+                second.destroyInstance(second.getHandle());
+            }
             assertEquals(0, late.get());
         } finally {
             f.close();
