@@ -225,13 +225,18 @@ TEST_F(ServerTest, RefusedGroupAddressStillUsesUpAConnectionNumber)
 
 TEST_F(ServerTest, EventsCarryTheStoredObjects)
 {
-    server.getEventSignal().connect([](const ComObjectList& objects, int code) {
+    int cleared = 0;
+    server.getEventSignal().connect([&cleared](const ComObjectList& objects, int code) {
         if (code == ObjectServerEvents::Modified)
             for (const ComObjectPtr& o : objects)
+            {
                 o->resetDataModified();
+                ++cleared;
+            }
     });
     server.addComObject(makeObject(3));
     server.setData(3, Bytes{0x55});
+    EXPECT_EQ(1, cleared);
     EXPECT_FALSE(server.getData(3)->isDataModified());
 }
 
