@@ -3,6 +3,7 @@
 // callback frame on a native thread.
 
 #include "JvmFixture.h"
+#include "ThreadProbe.h"
 
 #include "vostrel/JavaCallback.h"
 #include "vostrel/JniHelperFunctions.h"
@@ -289,11 +290,16 @@ TEST(CallGate, CloseWaitsForOtherThreadsButNotForItsOwn) {
         while (!release) std::this_thread::yield();
     });
     while (!inside) std::this_thread::yield();
+    std::atomic<long> closerThread{0};
     std::thread closer([&] {
+        closerThread = thread_probe::currentThreadId();
         gate.closeAndWait();
         closed = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The pass is given up only once the closer sleeps in its wait, or has
+    // returned, which it must not do while another thread holds a pass.
+    while (closerThread == 0) std::this_thread::yield();
+    while (!closed && !thread_probe::blockedInFutex(closerThread)) std::this_thread::yield();
     EXPECT_FALSE(closed) << "closeAndWait waits for the pass of another thread";
     release = true;
     other.join();

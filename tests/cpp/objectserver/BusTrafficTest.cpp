@@ -2,6 +2,7 @@
 // the exact octets sent, the telegrams taken in, and the events raised.
 
 #include "LogCapture.h"
+#include "bridge/ThreadProbe.h"
 #include "support/SimTransceiver.h"
 
 #include "objectserver/ObjectServer.h"
@@ -559,12 +560,20 @@ TEST_F(BusTest, DestructionWaitsForTheTelegramInHand)
     });
     sim.inject(indication(0x1201, "00 80 01"));
     ASSERT_EQ(std::future_status::ready, entered.get_future().wait_for(std::chrono::duration<double>(WaitS)));
-    auto destroyer = std::async(std::launch::async, [this, &listenerDone] {
+    std::atomic<long> destroyerThread{0};
+    auto destroyer = std::async(std::launch::async, [this, &listenerDone, &destroyerThread] {
+        destroyerThread = thread_probe::currentThreadId();
         server.reset();
         return listenerDone.load();
     });
-    // Give a destructor that does not wait the time to finish first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The listener is let go only once the destructor sleeps in its wait, or
+    // has ended (a destructor that does not wait ends first, and the result
+    // shows it).
+    while (destroyerThread == 0)
+        std::this_thread::yield();
+    while (destroyer.wait_for(std::chrono::seconds(0)) != std::future_status::ready
+           && !thread_probe::blockedInFutex(destroyerThread))
+        std::this_thread::yield();
     release.set_value();
     EXPECT_TRUE(destroyer.get());
 }
