@@ -163,6 +163,10 @@ class SerialPortCallbackTest {
             f.sim.flush(5);
             assertTrue(f.proxy.isOpen(h), "requests keep working with signals off");
             f.proxy.send(h, bytes("11 00 BC E0 11 FE 0A 01 01 00 81"));
+            // The receive thread hands a frame to a waiting request before it offers
+            // it to the signals: a local management round trip after the send makes
+            // sure the send's confirmation has been offered (and dropped) already.
+            f.proxy.setIndividualAddress(h, f.proxy.getIndividualAddress(h));
             // Signals on again and a sentinel through the line: the first telegram
             // that reaches Java must be the sentinel, not one from the silent time.
             f.proxy.enableSignals(h, true);
