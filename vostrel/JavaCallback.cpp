@@ -10,17 +10,21 @@
 namespace vostrel {
 
 namespace {
-// Depth of callback frames on this thread that attached it to the VM.
+// Depth of callback marks on this thread.
 thread_local int nativeCallbackDepth = 0;
 }  // namespace
 
+NativeCallbackMark::NativeCallbackMark() noexcept { ++nativeCallbackDepth; }
+
+NativeCallbackMark::~NativeCallbackMark() { --nativeCallbackDepth; }
+
 bool JavaCallbackFrame::onNativeCallbackThread() noexcept {
-    // Java threads are no POCO threads; the kit's and the monitors' threads are.
+    // Java threads are no POCO threads; the library's own POCO threads are.
     return nativeCallbackDepth > 0 || Poco::Thread::current() != nullptr;
 }
 
 JavaCallbackFrame::~JavaCallbackFrame() {
-    if (markedNative_) --nativeCallbackDepth;
+    mark_.reset();
     thread_.reset();  // detaches the thread if this frame attached it
 }
 
@@ -29,10 +33,7 @@ JNIEnv* JavaCallbackFrame::enter(JavaVM* vm, jobject proxy, std::atomic<jmethodI
     thread_.emplace(vm);
     env_ = thread_->env();
     if (env_ == nullptr) throw Poco::NullPointerException("Keine gültige JNIEnv-Instanz vorhanden.", 0);
-    if (thread_->attachedHere()) {
-        ++nativeCallbackDepth;
-        markedNative_ = true;
-    }
+    if (thread_->attachedHere()) mark_.emplace();
     if (proxy == nullptr) {
         throw Poco::NullPointerException(
             std::string("Keine gültige (Java) ") + texts_.proxyClass + "-Instanz vorhanden.", 0);

@@ -28,6 +28,17 @@ struct CallbackTexts {
     const char* placeName;        // names the callback in error reports
 };
 
+// Marks the running thread as inside a callback of the library for its
+// lifetime (nested marks add up), so that `onNativeCallbackThread` refuses
+// tear-downs and switches that would wait for the kit's threads.
+class NativeCallbackMark {
+public:
+    NativeCallbackMark() noexcept;
+    ~NativeCallbackMark();
+    NativeCallbackMark(const NativeCallbackMark&) = delete;
+    NativeCallbackMark& operator=(const NativeCallbackMark&) = delete;
+};
+
 class JavaCallbackFrame {
 public:
     explicit JavaCallbackFrame(const CallbackTexts& texts) noexcept : texts_(texts) {}
@@ -66,10 +77,14 @@ public:
     JNIEnv* env() const noexcept { return env_; }
     const CallbackTexts& texts() const noexcept { return texts_; }
 
-    // Whether the calling thread is one of the library's own threads (a kit
-    // or monitor thread, or a thread a callback frame attached) rather than a
-    // Java thread. Such a thread must not wait for the kit's signal thread or
-    // a monitor thread to end: it may be one of them, or be waited for by it.
+    // Whether the calling thread runs a callback of the library, or is one of
+    // the kit's POCO threads, rather than a plain Java thread: a thread inside
+    // a frame that attached it, or any thread (Java threads included) while it
+    // delivers an object-server event under the server's store lock. Such a
+    // thread must not wait for the kit's signal thread or a monitor thread to
+    // end: it may be one of them, or hold what they wait for. The kit's signal
+    // thread is no POCO thread; outside a marked delivery the port itself
+    // tells it (`isSignalThread`).
     static bool onNativeCallbackThread() noexcept;
 
     JavaCallbackFrame(const JavaCallbackFrame&) = delete;
@@ -84,10 +99,11 @@ private:
     const CallbackTexts& texts_;
     // Declared before env_: the attachment outlives every use of the environment.
     std::optional<ScopedJniThread> thread_;
+    // Set while this frame has the thread attached.
+    std::optional<NativeCallbackMark> mark_;
     JNIEnv* env_ = nullptr;
     jobject proxy_ = nullptr;
     jmethodID method_ = nullptr;
-    bool markedNative_ = false;
 };
 
 }  // namespace vostrel

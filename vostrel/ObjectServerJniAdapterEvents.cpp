@@ -7,6 +7,7 @@
 #include <Poco/Exception.h>
 
 #include "objectserver/ObjectServer.h"
+#include "vostrel/JavaCallback.h"
 #include "vostrel/JniExceptionHelper.h"
 #include "vostrel/JniHelperFunctions.h"
 #include "vostrel/JniScoped.h"
@@ -109,6 +110,11 @@ jmethodID ObjectServerJniAdapter::callbackMethod(JNIEnv* env, jmethodID& cache, 
 
 void ObjectServerJniAdapter::onEvent(const ComObjects& objects, int event)
 {
+    // The delivery runs under the object server's store lock, on the signal thread or on
+    // the Java thread of the call that raised it: a Java handler must not stop the port's
+    // signals or tear the port down from here, as that waits for the signal thread, which
+    // may be waiting for the store lock.
+    vostrel::NativeCallbackMark mark;
     if (zadode::connector::kitlog::enabled(AdapterLogger, Poco::Message::PRIO_INFORMATION))
         OS_ADAPTER_LOG(Poco::Message::PRIO_INFORMATION, os::ObjectServerEvents::toString(objects, event));
 

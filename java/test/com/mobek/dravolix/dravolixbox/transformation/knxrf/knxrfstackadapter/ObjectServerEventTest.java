@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.util.ArrayList;
 import java.util.List;
@@ -147,6 +148,54 @@ class ObjectServerEventTest extends ObjectServerTestBase {
         ref = server.getHandle();
         server.addComObject(ref, object(1, 7));
         assertEquals(1, server.getData(ref, 1).getNumber());
+    }
+
+    @Test
+    void thePortIsNeitherSilencedNorTornDownFromInsideAnObjectServerDelivery() throws Exception {
+        // A delivery runs under the object server's store lock, which the signal thread
+        // needs for the next telegram; switching the port's signals off or destroying the
+        // port waits for the signal thread, so both are refused from inside a delivery.
+        String destroyRefused = "void " + SerialPortFixture.EXPORT + "destroyInstance(JNIEnv*, _jobject*, jlong): "
+                + "Der FT12SerialPortJniAdapter kann nicht aus einem Callback-Thread heraus zerstört werden.";
+        String signalsRefused = SerialPortFixture.adapterMessage(
+                "void " + SerialPortFixture.ADAPTER + "enableSignals(JNIEnv*, _jobject*, jboolean)",
+                "Illegal state: Die Signale können nicht aus diesem Callback-Thread heraus abgeschaltet werden.", "0");
+        long p = port.getHandle();
+        List<String> outcomes = new java.util.concurrent.CopyOnWriteArrayList<>();
+        Runnable destroyPort = () -> outcomes.add(outcome(() -> port.destroyInstance(p)));
+        twoListenersAndOne();
+        server.connectEventSignal(ref);
+        server.enableAllObjectServerEvents(ref, true);
+
+        // On the Java thread, inside the event of its own call.
+        recorder.onAnyEvent = () -> {
+            destroyPort.run();
+            outcomes.add(outcome(() -> port.enableSignals(p, false)));
+        };
+        server.addComObject(ref, object(4, 7));
+        assertEquals("[event 1 [4]]", recorder.drain().toString());
+        assertEquals(List.of(destroyRefused, signalsRefused), outcomes);
+        recorder.onAnyEvent = null;
+
+        // On the signal thread, inside a group-value write (switching the signals off is
+        // allowed there: the port does not wait for the thread it runs on).
+        outcomes.clear();
+        recorder.onWrite = destroyPort;
+        injectWrite(0x0E03, "10");
+        assertEquals("[event 5 [3], write 7 [3]]", recorder.take(2, 10).toString());
+        assertEquals(List.of(destroyRefused), outcomes);
+        assertEquals(p, port.getHandle());
+        assertTrue(port.isOpen(p));
+    }
+
+    /** "done", or the message of the failure the call raised. */
+    private static String outcome(org.junit.jupiter.api.function.Executable call) {
+        try {
+            call.execute();
+            return "done";
+        } catch (Throwable t) {
+            return t.getMessage();
+        }
     }
 
     /** A group object class whose construction runs a hook: it runs inside the native code. */
