@@ -98,7 +98,7 @@ JNIEXPORT void JNICALL SPP(createInstance)(JNIEnv* env, jobject thiz, jint logLe
 JNIEXPORT void JNICALL SPP(destroyInstance)(JNIEnv* env, jobject thiz, jlong handle) {
     static const char* const kSignature = "void " SPP_TEXT "destroyInstance(JNIEnv*, _jobject*, jlong)";
     vostrel::callAdapter<Adapter, void>(env, handle, kFamily, kSignature, SPP_TEXT "destroyInstance", [&](Adapter& a) {
-        if (!Adapter::mayTearDownOnCurrentThread()) {
+        if (!a.mayTearDownOnCurrentThread()) {
             // The tear-down joins the monitor's thread and waits for the
             // callbacks; from a callback thread it would wait for itself.
             ThrowJavaException(env, kFamily.dispatcherLogger, kSignature,

@@ -137,8 +137,10 @@ void FT12SerialPortJniAdapter::destroyHelperInstances(JNIEnv* env) {
     }
 }
 
-bool FT12SerialPortJniAdapter::mayTearDownOnCurrentThread() {
-    return !vostrel::JavaCallbackFrame::onNativeCallbackThread();
+bool FT12SerialPortJniAdapter::mayTearDownOnCurrentThread() const {
+    if (vostrel::JavaCallbackFrame::onNativeCallbackThread()) return false;
+    // The signal thread is a plain thread, unmarked outside a callback frame.
+    return !(port && port->isSignalThread());
 }
 
 void FT12SerialPortJniAdapter::ThrowJavaException(JNIEnv* env, std::string prettyFunction, std::string message,

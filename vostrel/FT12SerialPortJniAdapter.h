@@ -50,8 +50,10 @@ public:
     void destroyHelperInstances(JNIEnv* env);
 
     // Whether destroyInstance may run on the calling thread: not on one of the
-    // library's own threads, which the tear-down would have to join.
-    static bool mayTearDownOnCurrentThread();
+    // library's own threads or inside one of its callbacks (the tear-down
+    // would have to join that thread, or wait for what it holds), and not on
+    // the port's signal thread.
+    bool mayTearDownOnCurrentThread() const;
 
     // Logging set-up and level names.
     static void setupLogging(int requestedLevel);
