@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the library and runs every test:
-# the full suite on a normal build, then the C++ tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the port's concurrency
-# tests under ThreadSanitizer and the fuzz targets for a bounded time.
+# Installs the dependencies, builds the library and runs every test, stopping
+# at the first failure: the C++ tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the port's concurrency tests under
+# ThreadSanitizer, the fuzz targets for a bounded time, and last the whole
+# suite on a normal build (its summary is the last line).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
