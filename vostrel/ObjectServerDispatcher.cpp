@@ -15,7 +15,7 @@
 #include "vostrel/NativeFrame.h"
 #include "vostrel/ObjectServerJniAdapter.h"
 #include "vostrel/ObjectServerJniSupport.h"
-#include "vostrel/ThrowableText.h"
+#include "vostrel/SharedSerialPort.h"
 
 #define OS_EXPORT(name) Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_ObjectServerProxy_##name
 #define OS_PLACE "Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_ObjectServerProxy_"
@@ -87,16 +87,7 @@ JNIEXPORT void JNICALL OS_EXPORT(createInstance)(JNIEnv* env, jobject proxy, jlo
         AdapterUnderConstruction built(env);
         try
         {
-            if (serialPortHandle == 0)
-                throw Poco::NullPointerException(
-                    "Übergebene Referenz auf den FT12SerialPortJniAdapter ist ungültig (ref = 0).");
-            FT12SerialPortJniAdapter* serialPortAdapter =
-                reinterpret_cast<FT12SerialPortJniAdapter*>(static_cast<std::intptr_t>(serialPortHandle));
-            if ((static_cast<std::uint64_t>(serialPortHandle) & 0xFFFFFFFFu) == 0 || !serialPortAdapter)
-                throw Poco::NullPointerException("Keine gültige FT12SerialPortJniAdapter-Instanz vorhanden.");
-            const std::shared_ptr<zadode::access::FT12_SerialPort> port = serialPortAdapter->getSerialPort();
-            if (!port)
-                throw Poco::NullPointerException("Keine gültige FT12SerialPort-Instanz vorhanden.");
+            const std::shared_ptr<zadode::access::FT12_SerialPort> port = vostrel::sharedSerialPort(serialPortHandle);
 
             built.adapter = new ObjectServerJniAdapter(":memory:", port);
             if (!built.adapter->createHelperInstances(env, proxy, comObjectTemplate))
@@ -111,21 +102,11 @@ JNIEXPORT void JNICALL OS_EXPORT(createInstance)(JNIEnv* env, jobject proxy, jlo
 
         vostrel::ScopedLocalRef<jclass> cls(env, env->GetObjectClass(proxy));
         jfieldID field = cls ? env->GetFieldID(cls.get(), "refObjectServerJniAdapter", "J") : nullptr;
-        vostrel::ScopedLocalRef<jthrowable> pending(env, env->ExceptionOccurred());
-        if (pending || !field)
+        if (!field || env->ExceptionCheck())
         {
-            env->ExceptionDescribe();
-            env->ExceptionClear();
+            vostrel::ScopedLocalRef<jthrowable> pending(env, vostrel::takePendingException(env));
             built.discard();
-            std::string message = sig;
-            const std::string text = vostrel::throwableText(env, pending.get());
-            if (!text.empty())
-                message += ": " + text;
-            vostrel::ScopedLocalRef<jclass> instantiation(env, env->FindClass(InstantiationException));
-            if (instantiation)
-                env->ThrowNew(instantiation.get(), message.c_str());
-            else
-                ZADODE_KIT_LOG(DispatcherLogger, Poco::Message::PRIO_ERROR, message);
+            vostrel::raiseInstantiationException(env, DispatcherLogger, sig, pending.get());
             return;
         }
         env->SetLongField(proxy, field, static_cast<jlong>(reinterpret_cast<std::intptr_t>(built.adapter)));
