@@ -3,10 +3,14 @@
 #include "vostrel/JniExceptionHelper.h"
 #include "zadode/connector/KitLog.h"
 
-#include <unistd.h>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 const char* const kLogger = "vostrel.CyclicCallback";
+// Longest single pause the clock can take without overflowing its deadline
+// (ten years); a longer interval pauses this long and then calls again.
+const long kLongestPauseSeconds = 10L * 365 * 24 * 3600;
 }
 
 CyclicCallback::CyclicCallback(std::function<void()> callback_, long intervalSeconds_, std::string name_)
@@ -17,6 +21,15 @@ CyclicCallback::~CyclicCallback() {
     callback = nullptr;
 }
 
+bool CyclicCallback::pause() {
+    const long seconds = intervalSeconds <= 0 ? 0 : std::min(intervalSeconds, kLongestPauseSeconds);
+    std::unique_lock<std::mutex> lock(pauseMutex);
+    // Spurious wake-ups and early returns are covered by the predicate: the
+    // pause ends at the deadline or at stop, nothing else.
+    pauseCv.wait_for(lock, std::chrono::seconds(seconds), [this] { return !running.load(); });
+    return !running.load();
+}
+
 void CyclicCallback::run() {
     try {
         while (running) {
@@ -25,12 +38,7 @@ void CyclicCallback::run() {
                 break;
             }
             callback();
-            const unsigned int pause = intervalSeconds > 0 ? static_cast<unsigned int>(intervalSeconds) : 0u;
-            if (pause > 0) {
-                // sleep() may return early on a signal; finish the whole pause.
-                unsigned int left = pause;
-                while (left > 0) left = ::sleep(left);
-            }
+            if (pause()) break;
         }
         if (zadode::connector::kitlog::enabled(kLogger, Poco::Message::PRIO_INFORMATION)) {
             zadode::connector::kitlog::writeOrThrow(
@@ -45,5 +53,11 @@ void CyclicCallback::run() {
 void CyclicCallback::stop() {
     ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_INFORMATION,
                    "void CyclicCallback::stop(): Stop excecution requested (" + name + ")!");
-    running = false;
+    {
+        // Set under the pause's mutex, so a pause that is about to begin
+        // sees it and one that is under way is woken.
+        std::lock_guard<std::mutex> lock(pauseMutex);
+        running = false;
+    }
+    pauseCv.notify_all();
 }

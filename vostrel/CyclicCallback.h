@@ -3,13 +3,15 @@
 // A runnable that calls one function, pauses a whole number of seconds and
 // repeats until it is stopped. The owner runs it on a thread of its own:
 // start a Poco::Thread with it, and to end it call `stop`, join the thread,
-// then delete thread and runnable. The pause is not interrupted by `stop`,
-// so the join waits at most one call plus one pause.
+// then delete thread and runnable. `stop` wakes the pause at once, so the
+// join waits only for a call that is under way, never for a pause.
 
 #include <Poco/Runnable.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class CyclicCallback : public Poco::Runnable {
@@ -19,11 +21,18 @@ public:
     virtual ~CyclicCallback();
 
     void run() override;
+    // Ends the loop: a pause under way ends at once, a call under way is the
+    // last one. Callable from any thread, also before the thread starts.
     void stop();
 
 private:
+    // Waits the interval or until `stop`; true when stopped.
+    bool pause();
+
     std::function<void()> callback;
     long intervalSeconds;
     std::atomic<bool> running;
     std::string name;
+    std::mutex pauseMutex;
+    std::condition_variable pauseCv;
 };

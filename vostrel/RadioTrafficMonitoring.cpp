@@ -3,7 +3,7 @@
 #include "vostrel/CyclicCallback.h"
 #include "vostrel/JniExceptionHelper.h"
 
-RadioTrafficMonitoring::RadioTrafficMonitoring(std::function<void(int)> callback_, int interval_)
+RadioTrafficMonitoring::RadioTrafficMonitoring(std::function<void(int)> callback_, int interval_, bool ownThread)
     : cyclicCallback(nullptr),
       thread(nullptr),
       packetCounter(0),
@@ -14,6 +14,7 @@ RadioTrafficMonitoring::RadioTrafficMonitoring(std::function<void(int)> callback
       interval(interval_),
       trafficLevel(0),
       callback(std::move(callback_)) {
+    if (!ownThread) return;
     cyclicCallback = new CyclicCallback([this] { onCheckTraffic(); }, interval, "RadioTrafficMonitoring");
     try {
         thread = new Poco::Thread();

@@ -17,9 +17,12 @@ class CyclicCallback;
 
 class RadioTrafficMonitoring {
 public:
-    // Starts the monitor's thread; the first check runs at once.
-    RadioTrafficMonitoring(std::function<void(int)> callback, int interval);
-    // Stops and joins the monitor's thread (up to one pause and a check).
+    // Starts the monitor's thread; the first check runs at once. Without
+    // `ownThread` no thread runs and the owner calls onCheckTraffic itself
+    // (tests of the level rules, which need no real period).
+    RadioTrafficMonitoring(std::function<void(int)> callback, int interval, bool ownThread = true);
+    // Stops and joins the monitor's thread: a pause ends at once, a check in
+    // progress (with its Java call) is waited for.
     virtual ~RadioTrafficMonitoring();
 
     void incrementPacketCounter();

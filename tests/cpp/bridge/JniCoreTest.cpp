@@ -112,4 +112,29 @@ TEST(CyclicCallback, EmptyOrThrowingCallbackEndsTheThread) {
     throwing.runnable.stop();
 }
 
+// A stop ends the pause under way at once: with an hour's interval the join
+// returns after the one call (the test would hang for the hour otherwise),
+// and a stop from inside the call ends the loop without a pause.
+TEST(CyclicCallback, StopWakesThePauseAndEndsAfterTheRunningCall) {
+    std::atomic<int> calls{0};
+    CyclicRun pausing([&] { ++calls; }, 3600);
+    pausing.start();
+    while (calls < 1) Poco::Thread::yield();
+    pausing.stopAndJoin();
+    EXPECT_EQ(calls, 1);
+
+    std::atomic<int> selfStopped{0};
+    CyclicCallback* self = nullptr;
+    CyclicRun inside(
+        [&] {
+            ++selfStopped;
+            self->stop();
+        },
+        3600);
+    self = &inside.runnable;
+    inside.start();
+    inside.thread.join();
+    EXPECT_EQ(selfStopped, 1);
+}
+
 }  // namespace
