@@ -454,7 +454,7 @@ void FT12SerialPortJniAdapter::send(JNIEnv* env, jobject, jbyteArray data) {
         }
         std::vector<unsigned char> bytes;
         {
-            vostrel::ScopedByteArrayElements elements(env, data, 0);
+            vostrel::ScopedByteArrayElements elements(env, data);
             if (!elements.ok()) {
                 ThrowJavaException(env, kSignature, "Das übergebene Datenpaket ist ungültig.", 0, kIllegalArgument);
                 return;

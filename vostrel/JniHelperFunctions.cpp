@@ -88,7 +88,7 @@ jbyteArray JniHelperFunctions::CreateByteArrayAndConvertFromVector(JNIEnv* env, 
 std::vector<unsigned char> JniHelperFunctions::ConvertByteArrayToVector(JNIEnv* env, jbyteArray array) {
     std::vector<unsigned char> bytes;
     if (array == nullptr) return bytes;
-    vostrel::ScopedByteArrayElements elements(env, array, 0);
+    vostrel::ScopedByteArrayElements elements(env, array);
     if (!elements.ok()) {
         report("Beim Auslesen des jbyteArray über die Funktion 'GetByteArrayElements' ist ein Fehler aufgetreten!");
         return bytes;

@@ -57,18 +57,18 @@ private:
     const char* chars_;
 };
 
-// The elements of a Java byte array, released with the given mode (0 copies
-// back and frees, JNI_ABORT frees without copying back).
+// The elements of a Java byte array, for reading: released with JNI_ABORT,
+// so nothing is copied back over the Java array (a copy-back would undo what
+// another Java thread wrote into it meanwhile).
 class ScopedByteArrayElements {
 public:
-    ScopedByteArrayElements(JNIEnv* env, jbyteArray array, jint releaseMode = 0) noexcept
+    ScopedByteArrayElements(JNIEnv* env, jbyteArray array) noexcept
         : env_(env),
           array_(array),
-          mode_(releaseMode),
           elements_(array != nullptr ? env->GetByteArrayElements(array, nullptr) : nullptr),
           length_(elements_ != nullptr ? env->GetArrayLength(array) : 0) {}
     ~ScopedByteArrayElements() {
-        if (elements_ != nullptr) env_->ReleaseByteArrayElements(array_, elements_, mode_);
+        if (elements_ != nullptr) env_->ReleaseByteArrayElements(array_, elements_, JNI_ABORT);
     }
 
     bool ok() const noexcept { return elements_ != nullptr; }
@@ -81,7 +81,6 @@ public:
 private:
     JNIEnv* env_;
     jbyteArray array_;
-    jint mode_;
     jbyte* elements_;
     jsize length_;
 };

@@ -341,15 +341,11 @@ bool ObjectServerJniAdapter::convertToComObject(JNIEnv* env, jobject comObject, 
                 OS_ADAPTER_LOG(Poco::Message::PRIO_INFORMATION, createLogMessageString(sig, "Der übergebene ComObject-Value ist nicht gefüllt."));
             else
             {
-                jbyteArray bytes = static_cast<jbyteArray>(array.get());
-                jbyte* elements = env->GetByteArrayElements(bytes, nullptr);
-                if (!elements)
+                vostrel::ScopedByteArrayElements elements(env, static_cast<jbyteArray>(array.get()));
+                if (!elements.ok())
                     throw Poco::NullPointerException(
                         "Bei der JNI-Funktion GetByteArrayElements ist ein Fehler aufgetreten.");
-                const jsize length = env->GetArrayLength(bytes);
-                value.assign(reinterpret_cast<unsigned char*>(elements),
-                             reinterpret_cast<unsigned char*>(elements) + length);
-                env->ReleaseByteArrayElements(bytes, elements, 0);
+                value.assign(elements.data(), elements.data() + elements.size());
             }
         }
         const jlong lastUpdate = env->GetLongField(comObject, fieldId(env, FieldLastUpdate));

@@ -7,6 +7,7 @@
 
 #include "vostrel/JavaCallback.h"
 #include "vostrel/JniHelperFunctions.h"
+#include "vostrel/JniScoped.h"
 #include "vostrel/NativeFrame.h"
 #include "zadode/utility/CallGate.h"
 
@@ -14,6 +15,8 @@
 #include <Poco/Channel.h>
 #include <Poco/Logger.h>
 #include <Poco/Message.h>
+
+#include <jvmti.h>
 
 #include <atomic>
 #include <mutex>
@@ -92,6 +95,57 @@ TEST_F(JvmTest, ByteArraysLongsAndListsConvertBothWays) {
     EXPECT_NE(third, nullptr);
     EXPECT_NE(helper.CreateJavaLangLong(env, -1), nullptr);
     helper.Destroy(env);
+    EXPECT_EQ(takeException(), "");
+}
+
+// The release of a read array, intercepted through the VM's own JNI function
+// table: before the release goes on, another writer changes the Java array,
+// as a Java thread may while the library holds a copy of the elements.
+const JNINativeInterface_* g_originalFunctions = nullptr;
+std::atomic<int> g_releaseModes[3];  // 0, JNI_COMMIT, JNI_ABORT
+
+void JNICALL releaseAfterForeignWrite(JNIEnv* env, jbyteArray array, jbyte* elements, jint mode) {
+    const jbyte foreign = 0x55;
+    g_originalFunctions->SetByteArrayRegion(env, array, 0, 1, &foreign);
+    if (mode >= 0 && mode <= 2) ++g_releaseModes[mode];
+    g_originalFunctions->ReleaseByteArrayElements(env, array, elements, mode);
+}
+
+TEST_F(JvmTest, ReadArraysAreNotCopiedBackOverJavasArray) {
+    jvmtiEnv* jvmti = nullptr;
+    ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&jvmti), JVMTI_VERSION_1_2), JNI_OK);
+    jniNativeInterface* table = nullptr;
+    ASSERT_EQ(jvmti->GetJNIFunctionTable(&table), JVMTI_ERROR_NONE);
+    g_originalFunctions = table;
+    jniNativeInterface patched = *table;
+    patched.ReleaseByteArrayElements = releaseAfterForeignWrite;
+    ASSERT_EQ(jvmti->SetJNIFunctionTable(&patched), JVMTI_ERROR_NONE);
+    for (auto& m : g_releaseModes) m = 0;
+
+    JniHelperFunctions helper;
+    const std::vector<unsigned char> bytes{0x01, 0x02, 0x03};
+    jbyteArray first = helper.CreateByteArrayAndConvertFromVector(env, bytes);
+    jbyteArray second = helper.CreateByteArrayAndConvertFromVector(env, bytes);
+    EXPECT_EQ(helper.ConvertByteArrayToVector(env, first), bytes);
+    std::vector<unsigned char> read;
+    {
+        vostrel::ScopedByteArrayElements elements(env, second);
+        ASSERT_TRUE(elements.ok());
+        read.assign(elements.data(), elements.data() + elements.size());
+    }
+    jvmti->SetJNIFunctionTable(g_originalFunctions);
+    jvmti->Deallocate(reinterpret_cast<unsigned char*>(table));
+
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(g_releaseModes[JNI_ABORT], 2);
+    EXPECT_EQ(g_releaseModes[0] + g_releaseModes[JNI_COMMIT], 0);
+    for (jbyteArray array : {first, second}) {
+        jbyte now[3];
+        env->GetByteArrayRegion(array, 0, 3, now);
+        EXPECT_EQ(now[0], 0x55) << "the foreign write stays";
+        EXPECT_EQ(now[1], 0x02);
+        env->DeleteLocalRef(array);
+    }
     EXPECT_EQ(takeException(), "");
 }
 
