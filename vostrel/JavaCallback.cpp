@@ -79,6 +79,10 @@ void JavaCallbackFrame::reportFailure(const std::exception& e) noexcept {
     }
 }
 
+void JavaCallbackFrame::clearPendingJavaException() noexcept {
+    if (env_ != nullptr && env_->ExceptionCheck()) env_->ExceptionClear();
+}
+
 void JavaCallbackFrame::reportUnexpected() noexcept {
     try {
         printStackTrace(texts_.placeName, "unexpected exception");

@@ -51,10 +51,13 @@ public:
             body(*this);
         } catch (const Poco::NullPointerException& e) {
             logFailure(e.displayText());
+            clearPendingJavaException();
         } catch (const std::exception& e) {
             reportFailure(e);
+            clearPendingJavaException();
         } catch (...) {
             reportUnexpected();
+            clearPendingJavaException();
         }
     }
 
@@ -95,6 +98,8 @@ private:
     void logFailure(const std::string& displayText) noexcept;
     void reportFailure(const std::exception& e) noexcept;
     void reportUnexpected() noexcept;
+    // A failed lookup may leave a Java error pending: the thread never returns to Java with it.
+    void clearPendingJavaException() noexcept;
 
     const CallbackTexts& texts_;
     // Declared before env_: the attachment outlives every use of the environment.

@@ -49,7 +49,9 @@ struct FailureValue<void> {
 
 // Runs `body` inside the exported functions' catch ladder. `place` names the
 // exported function in the error report, `signature` begins the Java message.
-template <typename R, typename Body>
+// `Failure` gives the value returned after a clause has run (FailureValue<R>
+// unless the export names another).
+template <typename R, typename Failure = FailureValue<R>, typename Body>
 R runExportLadder(JNIEnv* env, const JniFamily& family, const char* signature, const char* place,
                   Body&& body) noexcept {
     // One clause per standard family, tested in this order; each writes the
@@ -61,7 +63,7 @@ R runExportLadder(JNIEnv* env, const JniFamily& family, const char* signature, c
         } catch (...) {
             // Memory ran out while the failure itself was being reported.
         }
-        return FailureValue<R>::get();
+        return Failure::get();
     };
     try {
         return body();
@@ -80,7 +82,7 @@ R runExportLadder(JNIEnv* env, const JniFamily& family, const char* signature, c
                                family.defaultException);
         } catch (...) {
         }
-        return FailureValue<R>::get();
+        return Failure::get();
     }
 }
 

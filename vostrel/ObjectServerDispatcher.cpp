@@ -15,7 +15,7 @@
 #include "vostrel/NativeFrame.h"
 #include "vostrel/ObjectServerJniAdapter.h"
 #include "vostrel/ObjectServerJniSupport.h"
-#include "vostrel/SharedSerialPort.h"
+#include "vostrel/ProxyCreation.h"
 
 #define OS_EXPORT(name) Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_ObjectServerProxy_##name
 #define OS_PLACE "Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_ObjectServerProxy_"
@@ -109,7 +109,8 @@ JNIEXPORT void JNICALL OS_EXPORT(createInstance)(JNIEnv* env, jobject proxy, jlo
             vostrel::raiseInstantiationException(env, DispatcherLogger, sig, pending.get());
             return;
         }
-        env->SetLongField(proxy, field, static_cast<jlong>(reinterpret_cast<std::intptr_t>(built.adapter)));
+        vostrel::storeAdapterHandle(env, proxy, field, static_cast<jlong>(reinterpret_cast<std::intptr_t>(built.adapter)),
+                                    Family, sig);
         built.adapter = nullptr;
     });
 }

@@ -1,4 +1,4 @@
-#include "vostrel/SharedSerialPort.h"
+#include "vostrel/ProxyCreation.h"
 
 #include "vostrel/FT12SerialPortJniAdapter.h"
 #include "vostrel/JniScoped.h"
@@ -47,6 +47,15 @@ void raiseInstantiationException(JNIEnv* env, const char* dispatcherLogger, cons
         env->ThrowNew(instantiation.get(), message.c_str());
     else
         ZADODE_KIT_LOG(dispatcherLogger, Poco::Message::PRIO_ERROR, message);
+}
+
+void storeAdapterHandle(JNIEnv* env, jobject proxy, jfieldID field, jlong handle, const JniFamily& family,
+                        const std::string& signature)
+{
+    if (env->GetLongField(proxy, field) != 0)
+        ZADODE_KIT_LOG(family.dispatcherLogger, Poco::Message::PRIO_WARNING,
+                       signature + ": Die vorhandene Referenz auf den " + family.adapterClass + " wird überschrieben.");
+    env->SetLongField(proxy, field, handle);
 }
 
 }  // namespace vostrel

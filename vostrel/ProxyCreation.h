@@ -1,7 +1,10 @@
 #pragma once
 
-// What every proxy's createInstance does with the serial-port handle and with
-// a handle field it cannot find: one place for the texts Java relies on.
+// What every proxy's createInstance shares: the serial-port handle checks, the
+// error for a handle field it cannot find, and storing the new handle. One
+// place for the texts Java relies on.
+
+#include "vostrel/NativeFrame.h"
 
 #include <jni.h>
 
@@ -31,5 +34,10 @@ jthrowable takePendingException(JNIEnv* env);
 // `dispatcherLogger` when the class cannot be found.
 void raiseInstantiationException(JNIEnv* env, const char* dispatcherLogger, const std::string& signature,
                                  jthrowable cause);
+
+// Stores a new adapter handle in the proxy's field; a handle already there is
+// overwritten with a warning (that adapter stays alive: Java owns the decision).
+void storeAdapterHandle(JNIEnv* env, jobject proxy, jfieldID field, jlong handle, const JniFamily& family,
+                        const std::string& signature);
 
 }  // namespace vostrel
