@@ -27,6 +27,8 @@ import threading
 import time
 import tty
 
+import sim_rfdiscovery
+
 # --- FT1.2 ---------------------------------------------------------------
 START_VAR = 0x68       # start of a variable-length frame
 START_FIXED = 0x10     # start of a fixed-length frame
@@ -490,6 +492,7 @@ class Simulator:
         # remote devices and reply rules
         self.devices = []
         self.rules = []
+        self.rf_discovery = sim_rfdiscovery.RfDiscovery(self, parse_hex, knx_addr, hexs)
 
         # outgoing frames to the host, in order; sent by the sender thread
         self.txq = collections.deque()
@@ -981,7 +984,7 @@ class Simulator:
             devices = list(self.devices)
         for r in rules:
             r.fire(self, req)
-        if rules:
+        if rules or self.rf_discovery.on_radio(req):
             return
         for d in devices:
             with self.lock:  # the tables change here and are read by device_state
@@ -1039,7 +1042,7 @@ class Simulator:
             name = cmd.get("cmd")
             if not isinstance(name, str):
                 raise CommandError("malformed command: missing \"cmd\"")
-            fn = getattr(self, "cmd_" + name, None)
+            fn = getattr(self, "cmd_" + name, None) or self.rf_discovery.command(name)
             if fn is None:
                 raise CommandError("unknown command: %s" % name)
             result = fn(cmd) or {}

@@ -6,8 +6,6 @@
 #include "zadode/services/Services.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 
 using namespace servicestest;
 using namespace zadode::services;
@@ -34,32 +32,6 @@ const char* const kSn1 = "00 FA 00 00 00 01";
 const char* const kSn2 = "00 FA 00 00 00 02";
 const char* const kDoa1 = "00 00 DE AD 00 01";
 const char* const kDoa2 = "00 00 DE AD 00 02";
-
-// Runs a service on its own thread, keeping what it raised.
-class Background {
-public:
-    explicit Background(std::function<void()> run)
-        : thread_([this, run] {
-            try {
-                run();
-            } catch (...) {
-                error_ = std::current_exception();
-            }
-        })
-    {
-    }
-    // Joins; rethrows what the run raised.
-    void join()
-    {
-        thread_.join();
-        if (error_)
-            std::rethrow_exception(error_);
-    }
-
-private:
-    std::exception_ptr error_;
-    std::thread thread_;
-};
 
 } // namespace
 

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace servicestest {
@@ -67,5 +70,36 @@ inline std::vector<unsigned char> bytes(const std::string& hex)
     Bytes b = hexBytes(hex);
     return std::vector<unsigned char>(b.begin(), b.end());
 }
+
+// Runs a service (or any function) on its own thread, keeping what it raised.
+class Background {
+public:
+    explicit Background(std::function<void()> run)
+        : thread_([this, run] {
+            try {
+                run();
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        })
+    {
+    }
+    ~Background()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // Joins; rethrows what the run raised.
+    void join()
+    {
+        thread_.join();
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+
+private:
+    std::exception_ptr error_;
+    std::thread thread_;
+};
 
 } // namespace servicestest
