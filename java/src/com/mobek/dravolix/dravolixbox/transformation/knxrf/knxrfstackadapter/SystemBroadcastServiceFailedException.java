@@ -1,0 +1,12 @@
+package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
+
+import com.mobek.dravolix.dravolixbox.transformation.StackAdapterServiceFailedException;
+
+/** Raised by the native system-broadcast services when a procedure fails and no more specific class applies. */
+public class SystemBroadcastServiceFailedException extends StackAdapterServiceFailedException {
+    private static final long serialVersionUID = 1L;
+
+    public SystemBroadcastServiceFailedException(String message) {
+        super(message);
+    }
+}

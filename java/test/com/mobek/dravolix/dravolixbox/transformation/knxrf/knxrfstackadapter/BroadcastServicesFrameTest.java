@@ -1,0 +1,104 @@
+package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.atomic.AtomicReference;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.function.Executable;
+
+/** The native frame of the broadcast proxy: handle checks, creation, destruction and its gate. */
+class BroadcastServicesFrameTest extends BroadcastTestBase {
+    private static final String REF_ZERO = "Übergebene Referenz auf den BroadcastServicesJniAdapter ist ungültig (ref = 0).";
+    private static final String NO_ADAPTER = "Keine gültige BroadcastServicesJniAdapter-Instanz vorhanden.";
+
+    private record Native(String signature, Executable call) {}
+
+    /** Every native method but createInstance, called on the handle h. */
+    private static List<Native> natives(BroadcastServicesProxy p, long h) {
+        return List.of(
+                new Native("void " + BSP + "destroyInstance(JNIEnv*, _jobject*, jlong)", () -> p.destroyInstance(h)),
+                new Native("jlong " + BSP + "individualAddressSerialNumberRead(JNIEnv*, _jobject*, jlong, jlong)",
+                        () -> assertEquals(-1L, p.individualAddressSerialNumberRead(h, 5))),
+                new Native("void " + BSP
+                        + "individualAddressSerialNumberWrite(JNIEnv*, _jobject*, jlong, jlong, jlong, jboolean)",
+                        () -> p.individualAddressSerialNumberWrite(h, 5, 0x1105, true)),
+                new Native("_jobject* " + BSP + "individualAddressProgModeRead(JNIEnv*, _jobject*, jlong, jlong)",
+                        () -> assertNull(p.individualAddressProgModeRead(h, 10))),
+                new Native("void " + BSP
+                        + "individualAddressProgModeWrite(JNIEnv*, _jobject*, jlong, jlong, jboolean, jboolean, jint)",
+                        () -> p.individualAddressProgModeWrite(h, 0x1105, true, true, 10)),
+                new Native("void " + BSP
+                        + "networkParameterWriteBroadcast(JNIEnv*, _jobject*, jlong, jint, jshort, _jbyteArray*)",
+                        () -> p.networkParameterWriteBroadcast(h, 18, (short) 60, new byte[] {1})));
+    }
+
+    @Test
+    void everyMethodRefusesHandleZeroAndAHandleWithoutLowWordAndSendsNothing() throws Exception {
+        BroadcastServicesProxy p = new BroadcastServicesProxy();
+        long mark = sim.mark();
+        for (Native n : natives(p, 0)) {
+            assertRaises(BroadcastServiceFailedException.class, n.signature + ": " + REF_ZERO, n.call);
+        }
+        for (Native n : natives(p, 1L << 32)) {
+            assertRaises(BroadcastServiceFailedException.class, n.signature + ": " + NO_ADAPTER, n.call);
+        }
+        assertEquals(List.of(), requests(mark));
+    }
+
+    @Test
+    void createInstanceRefusesBadSerialPortHandlesAndLeavesTheField() {
+        String create = "void " + BSP + "createInstance(JNIEnv*, _jobject*, jlong)";
+        BroadcastServicesProxy p = new BroadcastServicesProxy();
+        assertRaises(InstantiationException.class,
+                create + ": Null pointer: Übergebene Referenz auf den FT12SerialPortJniAdapter ist ungültig (ref = 0).",
+                () -> p.createInstance(0));
+        assertRaises(InstantiationException.class,
+                create + ": Null pointer: Keine gültige FT12SerialPortJniAdapter-Instanz vorhanden.",
+                () -> p.createInstance(1L << 32));
+        assertEquals(0, p.getHandle());
+    }
+
+    @Test
+    void destroyZeroesTheFieldAndLaterCallsSeeHandleZero() throws Exception {
+        BroadcastServicesProxy other = new BroadcastServicesProxy();
+        other.createInstance(port.getHandle());
+        assertNotEquals(0, other.getHandle());
+        assertNotEquals(b(), other.getHandle());
+        other.destroyInstance(other.getHandle());
+        assertEquals(0, other.getHandle());
+        assertRaises(BroadcastServiceFailedException.class,
+                "_jobject* " + BSP + "individualAddressProgModeRead(JNIEnv*, _jobject*, jlong, jlong): " + REF_ZERO,
+                () -> other.individualAddressProgModeRead(other.getHandle(), 10));
+        assertRaises(BroadcastServiceFailedException.class,
+                "void " + BSP + "destroyInstance(JNIEnv*, _jobject*, jlong): " + REF_ZERO,
+                () -> other.destroyInstance(other.getHandle()));
+    }
+
+    @Test
+    void destroyWaitsForACallRunningOnAnotherThread() throws Exception {
+        long mark = sim.mark();
+        AtomicReference<Object> outcome = new AtomicReference<>();
+        long h = b();
+        Thread reader = new Thread(() -> {
+            try {
+                outcome.set(broadcast.individualAddressProgModeRead(h, 1500));
+            } catch (Throwable t) {
+                outcome.set(t);
+            }
+        });
+        reader.start();
+        // The read is inside the adapter once its request is on the line.
+        sim.waitHostCemi("11", 5, mark);
+        broadcast.destroyInstance(h);
+        // The read had finished, with its (empty) result, before the adapter went.
+        assertEquals(new ArrayList<Long>(), outcome.get());
+        assertEquals(0, broadcast.getHandle());
+        reader.join();
+        assertTrue(outcome.get() instanceof List);
+    }
+}
