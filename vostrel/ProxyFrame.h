@@ -56,7 +56,7 @@
 #include "vostrel/JniExceptionHelper.h"
 #include "vostrel/JniScoped.h"
 #include "vostrel/NativeFrame.h"
-#include "vostrel/SharedSerialPort.h"
+#include "vostrel/ProxyCreation.h"
 #include "zadode/utility/CallGate.h"
 
 #include <Poco/Exception.h>
@@ -158,7 +158,8 @@ void createProxyInstance(JNIEnv* env, jobject proxy, jlong serialPortHandle, con
             raiseInstantiationException(env, family.dispatcherLogger, signature, pending.get());
             return;
         }
-        env->SetLongField(proxy, field, static_cast<jlong>(reinterpret_cast<std::intptr_t>(built.get())));
+        storeAdapterHandle(env, proxy, field, static_cast<jlong>(reinterpret_cast<std::intptr_t>(built.get())),
+                           family, signature);
         built.publish();
     });
 }
