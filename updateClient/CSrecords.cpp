@@ -1,0 +1,283 @@
+#include "updateClient/CSrecords.h"
+
+#include <Poco/Exception.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace srec {
+
+// --- memory area ----------------------------------------------------------
+
+CSpeicherBereich::CSpeicherBereich()
+    : AnfangsAdresse(0)
+    , AktuellePosition(0)
+    , Laenge(0)
+{
+    std::memset(Daten, 0xFF, sizeof Daten);
+}
+
+CSpeicherBereich::~CSpeicherBereich() = default;
+
+unsigned int CSpeicherBereich::getLaenge()
+{
+    return Laenge;
+}
+
+unsigned int CSpeicherBereich::getAdresse()
+{
+    return AnfangsAdresse;
+}
+
+unsigned int CSpeicherBereich::read(unsigned char* buffer, unsigned int bufLen)
+{
+    const unsigned int n = std::min(bufLen, Laenge - AktuellePosition);
+    std::memcpy(buffer, Daten + AktuellePosition, n);
+    AktuellePosition += n;
+    return n;
+}
+
+int CSpeicherBereich::seek(unsigned int pos)
+{
+    if (pos >= Laenge)
+        return -1;
+    AktuellePosition = pos;
+    return 0;
+}
+
+void CSpeicherBereich::addByte(unsigned char byte)
+{
+    if (Laenge < maxLaenge)
+        Daten[Laenge++] = byte;
+}
+
+bool CSpeicherBereich::voll() const
+{
+    return Laenge >= maxLaenge;
+}
+
+void CSpeicherBereich::setAnfangsAdresse(unsigned int addr)
+{
+    AnfangsAdresse = addr;
+}
+
+unsigned int CSpeicherBereich::getAnfangsAdresse() const
+{
+    return AnfangsAdresse;
+}
+
+// --- reader -----------------------------------------------------------------
+
+CSRecordDatei::CSRecordDatei(const std::string& DateiName)
+    : DateiZeiger(nullptr)
+    , Position(0)
+    , ZeilenIndex(0)
+    , ZeilenLaenge(0)
+    , HexLaenge(0)
+    , AnzahlBytes(0)
+    , Checksum(0)
+    , DieserBereich(nullptr)
+    , GesamtLaenge(0)
+{
+    Zeile[0] = '\0';
+    iSpeicherBereiche = SpeicherBereiche.begin();
+    try {
+        liesDatei(DateiName);
+    } catch (...) {
+        if (DateiZeiger != nullptr)
+            std::fclose(DateiZeiger);
+        DateiZeiger = nullptr;
+        gibSpeicherFrei();
+        throw;
+    }
+}
+
+CSRecordDatei::~CSRecordDatei()
+{
+    if (DateiZeiger != nullptr)
+        std::fclose(DateiZeiger);
+    gibSpeicherFrei();
+}
+
+ICSpeicherBereich* CSRecordDatei::getNaechstenBereich(bool rewind)
+{
+    if (rewind)
+        iSpeicherBereiche = SpeicherBereiche.begin();
+    if (iSpeicherBereiche == SpeicherBereiche.end())
+        return nullptr;
+    return *iSpeicherBereiche++;
+}
+
+unsigned int CSRecordDatei::getGesamtLaenge() const
+{
+    return GesamtLaenge;
+}
+
+void CSRecordDatei::liesDatei(const std::string& DateiName)
+{
+    DateiZeiger = std::fopen(DateiName.c_str(), "r");
+    if (DateiZeiger == nullptr)
+        throw Poco::Exception("Unable to open file : " + DateiName, 0);
+
+    while (liesZeile(DateiName)) {
+        switch (Zeile[1]) {
+        case '1':
+        case '2':
+        case '3': {
+            // Address of 2, 3 or 4 octets; the count covers address, data and checksum.
+            const unsigned int addrBytes = static_cast<unsigned int>(Zeile[1] - '1') + 2;
+            if (AnzahlBytes < addrBytes + 1)
+                fehler("Illegal record length at ");
+            unsigned int addr = 0;
+            for (unsigned int i = 0; i < addrBytes; ++i)
+                addr = (addr << 8) | liesNaechstesByte();
+            liesDaten(addr, AnzahlBytes - addrBytes - 1);
+            break;
+        }
+        case '5':
+        case '7':
+        case '8':
+        case '9':
+            beendeBereich();
+            break;
+        default:
+            break; // header and other records carry nothing for the device
+        }
+    }
+    std::fclose(DateiZeiger);
+    DateiZeiger = nullptr;
+
+    // Data after the last termination record (or without any) would be
+    // lost silently; a file without data would update nothing.
+    if (DieserBereich != nullptr)
+        throw Poco::Exception("Missing termination record", 0);
+    if (SpeicherBereiche.empty())
+        throw Poco::Exception("No data", 0);
+    iSpeicherBereiche = SpeicherBereiche.begin();
+}
+
+bool CSRecordDatei::liesZeile(const std::string& DateiName)
+{
+    if (std::fgets(Zeile, MaxZeilenLaenge, DateiZeiger) == nullptr) {
+        if (std::ferror(DateiZeiger))
+            throw Poco::Exception("Unable to read file : " + DateiName, 0);
+        return false;
+    }
+    ++Position;
+    ZeilenLaenge = static_cast<unsigned int>(std::strlen(Zeile));
+    HexLaenge = ZeilenLaenge;
+    while (HexLaenge > 0 && (Zeile[HexLaenge - 1] == '\n' || Zeile[HexLaenge - 1] == '\r'))
+        --HexLaenge;
+    ZeilenIndex = 4;
+    Checksum = 0;
+    if (ZeilenLaenge < 6)
+        fehler("Line too short at position ");
+    if (Zeile[0] != 'S')
+        fehler("Unexpected character at position ");
+    AnzahlBytes = hex2byte(Zeile + 2);
+    Checksum = static_cast<unsigned char>(AnzahlBytes);
+    return true;
+}
+
+void CSRecordDatei::liesDaten(unsigned int addr, unsigned int numBytes)
+{
+    // A run may not pass the end of the 32-bit address space.
+    if (static_cast<std::uint64_t>(addr) + numBytes > 0x100000000ULL)
+        throw Poco::Exception("Address mismatch", 0);
+    if (DieserBereich == nullptr)
+        DieserBereich = neuerBereich();
+    if (DieserBereich->getLaenge() > 0) {
+        if (static_cast<std::uint64_t>(addr)
+            != static_cast<std::uint64_t>(DieserBereich->getAnfangsAdresse()) + DieserBereich->getLaenge())
+            throw Poco::Exception("Address mismatch", 0);
+    } else {
+        DieserBereich->setAnfangsAdresse(addr);
+    }
+    for (unsigned int i = 0; i < numBytes; ++i) {
+        DieserBereich->addByte(liesNaechstesByte());
+        if (DieserBereich->voll()) {
+            const unsigned int next = DieserBereich->getAnfangsAdresse() + CSpeicherBereich::maxLaenge;
+            GesamtLaenge += CSpeicherBereich::maxLaenge;
+            SpeicherBereiche.push_back(DieserBereich);
+            DieserBereich = nullptr;
+            DieserBereich = neuerBereich();
+            DieserBereich->setAnfangsAdresse(next);
+        }
+    }
+    liesNaechstesByte();
+    if (Checksum != 0xFF)
+        throw Poco::Exception("Checksum error", 0);
+}
+
+unsigned char CSRecordDatei::liesNaechstesByte()
+{
+    // Within the count, and within the characters the line really holds.
+    if (ZeilenIndex > (AnzahlBytes + 1) * 2 || ZeilenIndex + 2 > HexLaenge)
+        fehler("Illegal record length at ");
+    const unsigned char value = hex2byte(Zeile + ZeilenIndex);
+    Checksum = static_cast<unsigned char>(Checksum + value);
+    ZeilenIndex += 2;
+    return value;
+}
+
+unsigned char CSRecordDatei::hex2byte(const char* hex)
+{
+    return static_cast<unsigned char>(16 * hex2val(static_cast<unsigned char>(hex[0]))
+        + hex2val(static_cast<unsigned char>(hex[1])));
+}
+
+unsigned char CSRecordDatei::hex2val(unsigned char hex)
+{
+    if (hex >= '0' && hex <= '9')
+        return static_cast<unsigned char>(hex - '0');
+    if (hex >= 'a' && hex <= 'f')
+        return static_cast<unsigned char>(hex - 'a' + 10);
+    if (hex >= 'A' && hex <= 'F')
+        return static_cast<unsigned char>(hex - 'A' + 10);
+    throw Poco::Exception(std::string("Not a Hex digit : ") + static_cast<char>(hex), 0);
+}
+
+void CSRecordDatei::beendeBereich()
+{
+    if (DieserBereich == nullptr)
+        return;
+    if (DieserBereich->getLaenge() > 0) {
+        GesamtLaenge += DieserBereich->getLaenge();
+        SpeicherBereiche.push_back(DieserBereich);
+    } else {
+        delete DieserBereich;
+    }
+    DieserBereich = nullptr;
+}
+
+CSpeicherBereich* CSRecordDatei::neuerBereich()
+{
+    CSpeicherBereich* area = new (std::nothrow) CSpeicherBereich();
+    if (area == nullptr)
+        throw Poco::Exception("Cannot allocate memory", 0);
+    return area;
+}
+
+void CSRecordDatei::gibSpeicherFrei()
+{
+    delete DieserBereich;
+    DieserBereich = nullptr;
+    for (CSpeicherBereich* area : SpeicherBereiche)
+        delete area;
+    SpeicherBereiche.clear();
+    iSpeicherBereiche = SpeicherBereiche.begin();
+}
+
+void CSRecordDatei::fehler(const std::string& text)
+{
+    throw Poco::Exception(text + position(), 0);
+}
+
+std::string CSRecordDatei::position() const
+{
+    return std::to_string(Position);
+}
+
+} // namespace srec

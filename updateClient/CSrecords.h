@@ -1,0 +1,97 @@
+#pragma once
+// Reader of Motorola S-record images. The whole file is read and every data
+// record checked when the reader is constructed; the data is collected in
+// contiguous memory areas of at most 131072 octets (Speicherbereich =
+// memory area, Datei = file, Zeile = line, lies = read, Laenge = length,
+// Adresse = address, voll = full). A reader exists only fully read: the
+// constructor throws Poco::Exception (code 0) and leaves nothing behind.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace srec {
+
+// One contiguous memory area of the image, as the engine reads it.
+class ICSpeicherBereich {
+public:
+    virtual unsigned int getLaenge() = 0;
+    virtual unsigned int getAdresse() = 0;
+    // Copies up to bufLen octets from the read position on and advances it.
+    virtual unsigned int read(unsigned char* buffer, unsigned int bufLen) = 0;
+    // 0, or -1 (position unchanged) when pos is not inside the area.
+    virtual int seek(unsigned int pos) = 0;
+
+protected:
+    ~ICSpeicherBereich() = default;
+};
+
+class CSpeicherBereich : public ICSpeicherBereich {
+public:
+    static const unsigned int maxLaenge = 0x20000;
+
+    CSpeicherBereich();
+    virtual ~CSpeicherBereich();
+
+    unsigned int getLaenge() override;
+    unsigned int getAdresse() override;
+    unsigned int read(unsigned char* buffer, unsigned int bufLen) override;
+    int seek(unsigned int pos) override;
+
+    // The reader never adds to a full area.
+    void addByte(unsigned char byte);
+    bool voll() const;
+    void setAnfangsAdresse(unsigned int addr);
+    unsigned int getAnfangsAdresse() const;
+
+private:
+    unsigned int AnfangsAdresse;
+    unsigned char Daten[maxLaenge];
+    unsigned int AktuellePosition;
+    unsigned int Laenge;
+};
+
+class CSRecordDatei {
+public:
+    static const unsigned int MaxZeilenLaenge = 258;
+
+    explicit CSRecordDatei(const std::string& DateiName);
+    ~CSRecordDatei();
+    CSRecordDatei(const CSRecordDatei&) = delete;
+    CSRecordDatei& operator=(const CSRecordDatei&) = delete;
+
+    // The next finished area in file order (from the first with rewind),
+    // or null. The reader owns the areas.
+    ICSpeicherBereich* getNaechstenBereich(bool rewind);
+    // Octets of all finished areas.
+    unsigned int getGesamtLaenge() const;
+
+private:
+    void liesDatei(const std::string& DateiName);
+    bool liesZeile(const std::string& DateiName);
+    void liesDaten(unsigned int addr, unsigned int numBytes);
+    unsigned char liesNaechstesByte();
+    unsigned char hex2byte(const char* hex);
+    unsigned char hex2val(unsigned char hex);
+    void beendeBereich();
+    CSpeicherBereich* neuerBereich();
+    void gibSpeicherFrei();
+    [[noreturn]] void fehler(const std::string& text);
+    std::string position() const;
+
+    std::vector<CSpeicherBereich*> SpeicherBereiche;
+    std::vector<CSpeicherBereich*>::iterator iSpeicherBereiche;
+    FILE* DateiZeiger;
+    char Zeile[MaxZeilenLaenge];
+    unsigned int Position;
+    unsigned int ZeilenIndex;
+    unsigned int ZeilenLaenge;
+    unsigned int HexLaenge; // characters of the line before its end (CR, LF)
+    unsigned int AnzahlBytes;
+    unsigned char Checksum;
+    CSpeicherBereich* DieserBereich;
+    unsigned int GesamtLaenge;
+};
+
+} // namespace srec
