@@ -28,6 +28,7 @@ import time
 import tty
 
 import sim_rfdiscovery
+import sim_burst
 
 # --- FT1.2 ---------------------------------------------------------------
 START_VAR = 0x68       # start of a variable-length frame
@@ -498,6 +499,7 @@ class Simulator:
         self.txq = collections.deque()
         self.tx_busy = False
         self.tx_cond = threading.Condition(self.lock)
+        self.stream = sim_burst.Stream(self)   # numbered frames, sent when nothing else waits
 
         # timers for delayed actions
         self.timers = []
@@ -755,13 +757,17 @@ class Simulator:
     def _sender(self):
         while True:
             with self.lock:
+                streamed = None
                 while not self.txq and not self.stopping:
+                    streamed = self.stream.take()
+                    if streamed:
+                        break
                     self.tx_busy = False
                     self.tx_cond.notify_all()
-                    self.tx_cond.wait()
+                    self.tx_cond.wait(self.stream.wait_time())
                 if self.stopping:
                     return
-                cemi, opts = self.txq.popleft()
+                cemi, opts = streamed or self.txq.popleft()
                 batch = None
                 if opts.get("burst"):
                     batch = [(cemi, opts)]
@@ -792,6 +798,7 @@ class Simulator:
         wait_ack = not opts.get("bad_checksum") and not opts.get("no_ack_wait")
         tries = self.tries if wait_ack else 1
         for attempt in range(tries):
+            self.stream.note_try(attempt)
             self.pending_ack.clear()
             # recorded first, so a client that has seen the bytes finds the record
             self.record("sim", "data" if not opts.get("bad_checksum") else "bad", frame,
@@ -803,6 +810,7 @@ class Simulator:
                 return
             if self.closed:
                 return
+        self.stream.note_given_up(opts)
         self.note_error("no acknowledgement for %s" % hexs(cemi))
 
     def _transmit_burst(self, items):
@@ -1438,6 +1446,9 @@ class Simulator:
             os.write(self.wake_w, b"x")
         except OSError:
             pass
+
+
+sim_burst.install(Simulator)
 
 
 def main():

@@ -26,7 +26,8 @@ FT12_SerialPort::FT12_SerialPort(bool signalsOn)
       m_txFcb(true),
       m_ackCount(0),
       m_haveLast(false),
-      m_lastFcb(false) {}
+      m_lastFcb(false),
+      m_withheld(0) {}
 
 FT12_SerialPort::~FT12_SerialPort() {
   // The last holder let go: close quietly, nobody listens for the events.
@@ -218,10 +219,24 @@ void FT12_SerialPort::handleItem(const ft12::Item& item) {
         }
         return;
       case ft12::Item::Variable: {
-        sendAck();
         const bool fcb = (item.control & ft12::ControlFcb) != 0;
         if ((item.control & ft12::ControlFcv) != 0 && m_haveLast && fcb == m_lastFcb && item.data == m_lastData) {
+          sendAck();
           return;  // a repeat of the frame before: acknowledged, dropped
+        }
+        // Flow control: a frame the signal slots have no room for yet is
+        // left unacknowledged, and the transceiver sends it again.
+        if (!mayReceive()) {
+          ++m_withheld;
+          return;
+        }
+        sendAck();
+        if (m_withheld > 0) {
+          ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_WARNING,
+                         Poco::format("Signal slots fell behind: %lu received frames were left unacknowledged "
+                                      "for the transceiver to repeat",
+                                      m_withheld));
+          m_withheld = 0;
         }
         m_haveLast = true;
         m_lastFcb = fcb;

@@ -24,7 +24,10 @@ namespace access {
 // individual address and, on KNX RF, the RF domain address read and held;
 // event 2. Each frame is sent up to 4 times, waiting 300 ms for the
 // acknowledgement. The receive thread acknowledges every valid frame before
-// it handles it, drops repeats (same frame-count bit and content), writes the
+// it handles it, unless the signal slots have fallen behind: then it leaves
+// the frame unacknowledged (flow control, QueueConnector::mayReceive) and
+// the transceiver repeats it. It drops repeats (same frame-count bit and
+// content), writes the
 // communication mode again after a reset from the transceiver, and
 // resynchronises on garbage. When the line goes away the thread ends, event 0
 // is raised and sends fail with AccessPortException until close and a new
@@ -88,6 +91,7 @@ class FT12_SerialPort : public KnxPort {
   bool m_haveLast;
   bool m_lastFcb;
   std::vector<unsigned char> m_lastData;
+  unsigned long m_withheld;  // frames left unacknowledged since the last one taken
 };
 
 }  // namespace access

@@ -78,7 +78,7 @@ void KnxPort::txImpl(std::shared_ptr<connector::AbstractPacket> packet) {
   if (!bytes.empty()) packet->writeToBuffer(bytes.data(), static_cast<unsigned int>(bytes.size()));
   // Open before writing, so a confirmation that comes while the link is still
   // busy is not missed.
-  connector::ScopedQueueConnectorRxQueue confirmations(*this);
+  connector::ScopedQueueConnectorRxQueue confirmations(*this, LinkLayerManagement::confirmationOf(bytes));
   try {
     writeFrame(bytes);
     packet->setDirection(connector::AbstractPacket::Transmitted);
@@ -137,7 +137,11 @@ std::vector<unsigned char> KnxPort::exchange(const std::vector<unsigned char>& r
   ldm::PropertyMessage asked;
   ldm::decode(request, asked);
   std::lock_guard<std::mutex> serial(m_exchangeMutex);
-  connector::ScopedQueueConnectorRxQueue queue(*this);
+  // Under a flood of indications the queue overflows: confirmations stay.
+  connector::ScopedQueueConnectorRxQueue queue(*this, [confirmationCode](const connector::AbstractPacket& p) {
+    const TelegramPacket* telegram = dynamic_cast<const TelegramPacket*>(&p);
+    return telegram != nullptr && telegram->size() > 0 && telegram->getBuffer()[0] == confirmationCode;
+  });
   try {
     send(std::make_shared<TelegramPacket>(request));
   } catch (...) {

@@ -59,6 +59,14 @@ bool LinkLayerManagement::isNegativeConfirmation(const TelegramPacket& confirmat
   return cemi_peek::isNegativeConfirmation(confirmation.getBuffer());
 }
 
+connector::ScopedQueueConnectorRxQueue::Wanted LinkLayerManagement::confirmationOf(
+    const std::vector<unsigned char>& request) {
+  return [request](const connector::AbstractPacket& packet) {
+    const TelegramPacket* telegram = dynamic_cast<const TelegramPacket*>(&packet);
+    return telegram != nullptr && cemi_peek::confirms(telegram->getBuffer(), request);
+  };
+}
+
 void LinkLayerManagement::send_L_Data_Confirmed(connector::QueueConnector& port,
                                                 const std::shared_ptr<TelegramPacket>& packet,
                                                 unsigned int milliseconds) {
@@ -71,7 +79,7 @@ void LinkLayerManagement::send_L_Data_Confirmed(connector::QueueConnector& port,
   // Opened before the send, and so before the port's own queue: the receive
   // path fills queues in the order they were opened, so by the time the
   // port's wait has seen the confirmation it is in this queue too.
-  connector::ScopedQueueConnectorRxQueue confirmations(port);
+  connector::ScopedQueueConnectorRxQueue confirmations(port, confirmationOf(bytes));
   port.send(packet);
   const std::shared_ptr<TelegramPacket> confirmation =
       milliseconds == 0 ? takeWaiting(confirmations, bytes) : wait_L_Data_Con(confirmations, milliseconds, bytes);

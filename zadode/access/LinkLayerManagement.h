@@ -23,6 +23,9 @@ class LinkLayerManagement {
                                                          const std::vector<unsigned char>& request);
   // True for an L_Data.con with the confirm error bit set.
   static bool isNegativeConfirmation(const TelegramPacket& confirmation);
+  // For a private queue that waits for the confirmation of `request`: keeps
+  // that confirmation when the queue overflows.
+  static connector::ScopedQueueConnectorRxQueue::Wanted confirmationOf(const std::vector<unsigned char>& request);
 
   // Sends the telegram on the port and fails when its own L_Data.con (matched
   // as above) is negative: AccessPortException "Negative L_Data.con". Only an

@@ -21,8 +21,6 @@ namespace detail {
 namespace {
 const char* const kLogger = "zadode.connector.Connector";
 const char* const kThreadName = "Notification";
-// A pass with nothing queued waits this long before it looks again.
-const std::chrono::milliseconds kIdleWait(500);
 }  // namespace
 
 struct Notification {
@@ -46,8 +44,16 @@ struct SignalHub {
   std::mutex mutex;
   std::condition_variable cv;
   std::deque<Notification> queue;
+  // Received packets in `queue` (the receive thread's flow control counts
+  // only these).
+  std::size_t receivedQueued = 0;
+  // Entries at the front of `queue` that belong to the running pass: a stop
+  // from another thread lets the thread deliver these before it ends.
+  std::size_t passLeft = 0;
   bool queuing = false;
-  bool overflowWarned = false;
+  // The receive thread waits for room in `queue`.
+  bool roomWanted = false;
+  std::condition_variable roomCv;
   // The thread stopped last; the next thread delivers only once it is done,
   // so two signal threads never deliver at the same time.
   std::shared_ptr<WorkerState> lastStopped;
@@ -94,6 +100,32 @@ void deliver(SignalHub& hub, const WorkerState& st, const Notification& n) {
   guardedSlotCall([&] { hub.all(n.packet); });
 }
 
+// Drops every entry of the queue behind the first `keep`.
+void truncateQueue(SignalHub& hub, std::size_t keep) {
+  while (hub.queue.size() > keep) {
+    const Notification& n = hub.queue.back();
+    if (!n.isEvent && n.direction == AbstractPacket::Received && hub.receivedQueued > 0) --hub.receivedQueued;
+    hub.queue.pop_back();
+  }
+}
+
+// A notification taken off the queue; tells a receive thread that waits for
+// room when there is some.
+Notification takeFront(SignalHub& hub) {
+  Notification n = std::move(hub.queue.front());
+  hub.queue.pop_front();
+  if (hub.passLeft > 0) --hub.passLeft;
+  if (!n.isEvent && n.direction == AbstractPacket::Received && hub.receivedQueued > 0) --hub.receivedQueued;
+  if (hub.roomWanted) hub.roomCv.notify_one();
+  return n;
+}
+
+// Delivers one notification at a time, taken off the queue as it goes, so
+// room for the receive thread opens with every slot call. A pass is what was
+// queued when it began; a stop from another thread ends the thread after its
+// pass, a stop from its own slot (abort) after that slot. With nothing queued
+// the thread sleeps until a notification or a stop comes: an idle port wakes
+// no thread.
 void runWorker(const std::shared_ptr<SignalHub>& hub, const std::shared_ptr<WorkerState>& st,
                std::shared_ptr<WorkerState> predecessor) {
   tl_currentHub = hub.get();
@@ -102,20 +134,19 @@ void runWorker(const std::shared_ptr<SignalHub>& hub, const std::shared_ptr<Work
     hub->cv.wait(lock, [&] { return predecessor->done || st->stop; });
     predecessor.reset();
   }
-  while (!st->stop) {
-    if (hub->queue.empty()) {
-      hub->cv.wait_for(lock, kIdleWait, [&] { return st->stop || !hub->queue.empty(); });
+  while (!st->abort) {
+    if (hub->passLeft == 0) {
+      if (st->stop) break;
+      if (hub->queue.empty()) {
+        hub->cv.wait(lock, [&] { return st->stop || !hub->queue.empty(); });
+        continue;
+      }
+      hub->passLeft = hub->queue.size();
     }
-    if (st->stop || hub->queue.empty()) continue;
-    std::deque<Notification> batch;
-    batch.swap(hub->queue);
-    hub->overflowWarned = false;
+    Notification n = takeFront(*hub);
     lock.unlock();
-    for (const Notification& n : batch) {
-      if (st->abort) break;
-      deliver(*hub, *st, n);
-    }
-    batch.clear();
+    deliver(*hub, *st, n);
+    n.packet.reset();  // the packet goes before the lock is taken again
     lock.lock();
   }
   st->done = true;
@@ -222,7 +253,10 @@ void Connector::applySignalState(std::unique_lock<std::mutex>& lock) {
   {
     std::lock_guard<std::mutex> hubLock(hub.mutex);
     hub.queuing = false;
-    hub.queue.clear();
+    // The running pass is still delivered, unless the switch comes from a
+    // slot: then the thread ends after that slot.
+    if (onSignalThread) hub.passLeft = 0;
+    detail::truncateQueue(hub, hub.passLeft);
     if (worker) {
       worker->state->stop = true;
       if (onSignalThread) worker->state->abort = true;
@@ -232,6 +266,7 @@ void Connector::applySignalState(std::unique_lock<std::mutex>& lock) {
     if (!onSignalThread) toJoin.swap(hub.retired);
   }
   hub.cv.notify_all();
+  hub.roomCv.notify_all();
   if (toJoin.empty()) return;
   lock.unlock();
   for (auto& w : toJoin) w->thread->join();
@@ -246,7 +281,8 @@ void Connector::shutdownSignals() {
     m_shutDown = true;
     std::lock_guard<std::mutex> hubLock(m_hub->mutex);
     m_hub->queuing = false;
-    m_hub->queue.clear();
+    m_hub->passLeft = 0;
+    detail::truncateQueue(*m_hub, 0);
     workers.swap(m_hub->retired);
     if (m_worker) workers.push_back(std::move(m_worker));
     for (auto& w : workers) {
@@ -256,6 +292,7 @@ void Connector::shutdownSignals() {
     }
   }
   m_hub->cv.notify_all();
+  m_hub->roomCv.notify_all();
   for (auto& w : workers) {
     if (w->thread->isCurrent()) {
       w->thread->detach();
@@ -270,27 +307,31 @@ void Connector::waitSem() { m_sem.wait(); }
 void Connector::setSem() { m_sem.set(); }
 
 namespace {
-// Appends to the notification FIFO while signals are on; beyond its capacity
-// the oldest entry makes room, with one warning per overflow.
+// Appends to the notification FIFO while signals are on. Nothing is dropped
+// here: the receive thread asked for room before it took the frame.
 void enqueue(SignalHub& hub, detail::Notification n) {
-  bool warn = false;
   {
     std::lock_guard<std::mutex> lock(hub.mutex);
     if (!hub.queuing) return;
-    if (hub.queue.size() >= Connector::NotificationCapacity) {
-      hub.queue.pop_front();
-      warn = !hub.overflowWarned;
-      hub.overflowWarned = true;
-    }
+    if (!n.isEvent && n.direction == AbstractPacket::Received) ++hub.receivedQueued;
     hub.queue.push_back(std::move(n));
   }
-  hub.cv.notify_all();
-  if (warn) {
-    ZADODE_KIT_LOG(detail::kLogger, Poco::Message::PRIO_WARNING,
-                   "Signal queue full: the oldest notifications are dropped");
-  }
+  hub.cv.notify_all();  // a successor thread may wait on it too
 }
 }  // namespace
+
+bool Connector::awaitReceiveRoom(bool waiterOpen, unsigned int milliseconds) {
+  SignalHub& hub = *m_hub;
+  const std::size_t bound = waiterOpen ? NotificationWaiterCapacity : NotificationCapacity;
+  std::unique_lock<std::mutex> lock(hub.mutex);
+  const auto room = [&] { return !hub.queuing || hub.receivedQueued < bound; };
+  if (room()) return true;
+  if (milliseconds == 0) return false;
+  hub.roomWanted = true;
+  const bool got = hub.roomCv.wait_for(lock, std::chrono::milliseconds(milliseconds), room);
+  hub.roomWanted = false;
+  return got;
+}
 
 void Connector::postPacket(const std::shared_ptr<AbstractPacket>& packet, int direction) {
   if (packet) enqueue(*m_hub, detail::Notification{false, direction, packet, 0});

@@ -13,7 +13,8 @@
 // - The receive thread reads the line and feeds every private waiter
 //   (private receive queues, hence L_Data.con waits and local device
 //   management confirmations) and, while signals are on, the notification
-//   FIFO. It never runs a signal slot.
+//   FIFO. It never runs a signal slot. When the slots fall behind it slows
+//   the line instead of dropping (NotificationCapacity).
 // - The "Notification" thread only emits signals: every slot of the Rx, Tx,
 //   combined and event signals runs there, in FIFO order. A slot may send
 //   and wait for a confirmation, because confirmations never depend on it.
@@ -52,9 +53,18 @@ class Connector {
   // Port events.
   enum Event : unsigned long { EventError = 0, EventOpening = 1, EventOpened = 2, EventClosing = 3, EventClosed = 4 };
 
-  // Capacity of the notification FIFO; beyond it the oldest entry is dropped
-  // (with one warning per overflow).
+  // Received packets waiting for the signal thread, at most. When the FIFO
+  // holds this many the receive thread waits for room before it acknowledges
+  // the next frame, and leaves the frame unacknowledged when none comes soon
+  // (the transceiver repeats it): the FIFO never drops a packet. Transmitted
+  // packets and port events are always queued.
   static constexpr std::size_t NotificationCapacity = 1024;
+  // The bound while a private receive queue is open: a request waits for a
+  // confirmation or answer that the transceiver may hold behind indications,
+  // so the receive thread takes frames beyond NotificationCapacity up to this
+  // many, and a slot that blocks delays such a request only once this is
+  // reached (it then fails with its own time-out).
+  static constexpr std::size_t NotificationWaiterCapacity = 4096;
 
   // With `signalsOn`, signal delivery is on and the signal thread starts.
   explicit Connector(bool signalsOn = true);
@@ -93,6 +103,11 @@ class Connector {
   void postPacket(const std::shared_ptr<AbstractPacket>& packet, int direction);
   // Queue a port event for the signal thread (dropped while signals are off).
   void postEvent(unsigned long event);
+  // For the receive thread, before it acknowledges a frame: true when a
+  // received packet may be queued now (signals off, or the FIFO below its
+  // bound; `waiterOpen`: a private receive queue is open), waiting up to
+  // `milliseconds` for the signal thread to make room.
+  bool awaitReceiveRoom(bool waiterOpen, unsigned int milliseconds);
   // Ends signal delivery for good: called by the most derived destructor
   // before its parts go, and by ~Connector.
   void shutdownSignals();

@@ -21,7 +21,7 @@ const std::chrono::milliseconds kTxPoll(1000);
 }  // namespace
 
 QueueConnector::QueueConnector(bool signalsOn)
-    : Connector(signalsOn), m_txRunning(false), m_txShutDown(false), m_txPause(0) {}
+    : Connector(signalsOn), m_txRunning(false), m_txShutDown(false), m_txPause(0), m_openRxQueues(0) {}
 
 QueueConnector::~QueueConnector() { shutdownTxThread(); }
 
@@ -136,31 +136,42 @@ void QueueConnector::txThreadBody(CallbackThread& self) {
   }
 }
 
+namespace {
+void logDropped(std::size_t dropped) {
+  if (dropped == 0) return;
+  ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_WARNING,
+                 Poco::format("Private receive queue full: %z received packets dropped", dropped));
+}
+}  // namespace
+
 void QueueConnector::deliverReceived(const std::shared_ptr<AbstractPacket>& packet) {
   if (!packet) return;
   packet->setDirection(AbstractPacket::Received);
-  bool warn = false;
+  std::size_t dropped = 0;
   {
     std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
-    for (const auto& q : m_rxQueues) {
-      bool firstDrop = false;
-      if (!q->push(packet, QueueCapacity, firstDrop) && firstDrop) warn = true;
-    }
+    for (const auto& q : m_rxQueues) dropped += q->push(packet, QueueCapacity);
   }
-  if (warn) {
-    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_WARNING, "Private receive queue full: received packet dropped");
-  }
+  logDropped(dropped);
   postPacket(packet, AbstractPacket::Received);
 }
+
+bool QueueConnector::mayReceive() { return awaitReceiveRoom(m_openRxQueues.load() > 0, ReceiveRoomWait); }
 
 void QueueConnector::attachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue) {
   std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
   m_rxQueues.push_back(queue);
+  ++m_openRxQueues;
 }
 
 void QueueConnector::detachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue) {
-  std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
-  m_rxQueues.erase(std::remove(m_rxQueues.begin(), m_rxQueues.end(), queue), m_rxQueues.end());
+  {
+    std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
+    const auto before = m_rxQueues.size();
+    m_rxQueues.erase(std::remove(m_rxQueues.begin(), m_rxQueues.end(), queue), m_rxQueues.end());
+    m_openRxQueues -= before - m_rxQueues.size();
+  }
+  logDropped(queue->takeDropped());
 }
 
 }  // namespace connector

@@ -3,6 +3,7 @@
 
 #include <Poco/Exception.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -56,6 +57,16 @@ class QueueConnector : public Connector {
   // there as soon as the port's own wait, opened later, has seen it.
   void deliverReceived(const std::shared_ptr<AbstractPacket>& packet);
 
+  // Flow control of the receive path, asked by the receive thread before it
+  // acknowledges a frame: true when the frame may be taken, after waiting up
+  // to ReceiveRoomWait for the signal thread to make room (see
+  // Connector::NotificationCapacity). False: leave the frame unacknowledged,
+  // the transceiver sends it again.
+  bool mayReceive();
+  // Well below the transceiver's wait for an acknowledgement (300 ms), so a
+  // frame taken after this wait is not repeated.
+  static constexpr unsigned int ReceiveRoomWait = 50;
+
   // Stops the transmit thread for good; the most derived destructor calls it
   // before its own parts go, since the thread calls txImpl.
   void shutdownTxThread();
@@ -78,6 +89,7 @@ class QueueConnector : public Connector {
 
   std::mutex m_rxQueuesMutex;
   std::vector<std::shared_ptr<detail::RxQueueState>> m_rxQueues;
+  std::atomic<std::size_t> m_openRxQueues;
 };
 
 }  // namespace connector

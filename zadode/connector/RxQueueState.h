@@ -4,7 +4,9 @@
 #include "zadode/connector/AbstractPacket.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -13,13 +15,23 @@ namespace connector {
 namespace detail {
 
 struct RxQueueState {
+  using Wanted = std::function<bool(const AbstractPacket&)>;
+
   std::mutex mutex;
   std::condition_variable cv;
   std::deque<std::shared_ptr<AbstractPacket>> packets;
-  bool overflowWarned = false;
+  // What the waiter waits for; a full queue drops other packets first.
+  Wanted wanted;
+  // Packets dropped since the queue last had room (one overflow burst).
+  std::size_t dropped = 0;
 
-  // Appends unless full; returns false when the packet was dropped.
-  bool push(const std::shared_ptr<AbstractPacket>& packet, std::size_t capacity, bool& firstDrop);
+  // Appends the packet. A full queue makes room for a wanted packet by
+  // dropping its oldest unwanted one, and drops any other new packet. Returns
+  // the drops of an overflow burst that this packet ended (the queue had
+  // room again), else 0.
+  std::size_t push(const std::shared_ptr<AbstractPacket>& packet, std::size_t capacity);
+  // The drops of the running overflow burst, which ends here; 0 when none.
+  std::size_t takeDropped();
 };
 
 }  // namespace detail

@@ -9,24 +9,44 @@ namespace zadode {
 namespace connector {
 
 namespace detail {
-bool RxQueueState::push(const std::shared_ptr<AbstractPacket>& packet, std::size_t capacity, bool& firstDrop) {
-  firstDrop = false;
+std::size_t RxQueueState::push(const std::shared_ptr<AbstractPacket>& packet, std::size_t capacity) {
+  std::size_t ended = 0;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    if (packets.size() >= capacity) {
-      firstDrop = !overflowWarned;
-      overflowWarned = true;
-      return false;
+    if (packets.size() < capacity) {
+      ended = dropped;
+      dropped = 0;
+    } else {
+      ++dropped;
+      if (!wanted || !wanted(*packet)) return 0;
+      // The waiter's own packet stays: the oldest packet it does not want
+      // (or, with none such, the oldest of all) makes room for it.
+      auto victim = packets.begin();
+      for (auto it = packets.begin(); it != packets.end(); ++it) {
+        if (!wanted(**it)) {
+          victim = it;
+          break;
+        }
+      }
+      packets.erase(victim);
     }
     packets.push_back(packet);
   }
   cv.notify_one();
-  return true;
+  return ended;
+}
+
+std::size_t RxQueueState::takeDropped() {
+  std::lock_guard<std::mutex> lock(mutex);
+  const std::size_t n = dropped;
+  dropped = 0;
+  return n;
 }
 }  // namespace detail
 
-ScopedQueueConnectorRxQueue::ScopedQueueConnectorRxQueue(QueueConnector& connector)
+ScopedQueueConnectorRxQueue::ScopedQueueConnectorRxQueue(QueueConnector& connector, Wanted wanted)
     : m_connector(connector), m_state(std::make_shared<detail::RxQueueState>()) {
+  m_state->wanted = std::move(wanted);
   m_connector.attachRxQueue(m_state);
 }
 
@@ -45,7 +65,6 @@ std::shared_ptr<AbstractPacket> ScopedQueueConnectorRxQueue::waitForPacket(unsig
   if (m_state->packets.empty()) return nullptr;
   std::shared_ptr<AbstractPacket> packet = std::move(m_state->packets.front());
   m_state->packets.pop_front();
-  m_state->overflowWarned = false;
   return packet;
 }
 
@@ -59,7 +78,6 @@ std::size_t ScopedQueueConnectorRxQueue::size() const {
 void ScopedQueueConnectorRxQueue::clear() {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   m_state->packets.clear();
-  m_state->overflowWarned = false;
 }
 
 }  // namespace connector

@@ -2,6 +2,7 @@
 #include "zadode/connector/AbstractPacket.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 namespace zadode {
@@ -15,11 +16,17 @@ struct RxQueueState;
 
 // A private receive queue on a connector, open for the guard's scope. From
 // construction on it gets every received packet that passes the port's
-// filter (fed by the receive thread, never by the signal thread); beyond 255
-// waiting packets new ones are dropped with a warning in the log.
+// filter (fed by the receive thread, never by the signal thread). It holds at
+// most 255 packets. Beyond that a new packet is dropped, unless `wanted`
+// says the waiter waits for it (its confirmation, its answer): then the
+// oldest packet it does not want makes room, so the waiter's own packet is
+// never the one lost. The drops of one overflow are logged once, with their
+// count, at warning priority, when the queue has room again or closes.
 class ScopedQueueConnectorRxQueue {
  public:
-  explicit ScopedQueueConnectorRxQueue(QueueConnector& connector);
+  using Wanted = std::function<bool(const AbstractPacket&)>;
+
+  explicit ScopedQueueConnectorRxQueue(QueueConnector& connector, Wanted wanted = Wanted());
   ~ScopedQueueConnectorRxQueue();
 
   ScopedQueueConnectorRxQueue(const ScopedQueueConnectorRxQueue&) = delete;

@@ -44,12 +44,24 @@ void RequestResponse::run(Service& service, knx::cemi::Frame& request, knx::cemi
     access::KnxPort& port = servicePort.getAccessPort();
     const unsigned int timeout = service.getTimeout();
 
-    // Opened before the send: an answer may come right after the confirmation.
-    connector::ScopedQueueConnectorRxQueue responses(port);
-    servicePort.sendRequest(request, Service::DefaultTimeout);
-
     const bool fromDestinationOnly = request.getAddressType() == knx::AddressType::IndividualAddress;
     const unsigned short destination = request.getDestAddress();
+    // Opened before the send: an answer may come right after the confirmation.
+    // When traffic overflows the queue, the destination's telegrams stay.
+    connector::ScopedQueueConnectorRxQueue responses(port, [=](const connector::AbstractPacket& packet) {
+        const access::TelegramPacket* telegram = dynamic_cast<const access::TelegramPacket*>(&packet);
+        if (telegram == nullptr)
+            return false;
+        knx::cemi::Frame frame;
+        try {
+            frame.read(telegram->getBuffer());
+        } catch (const Poco::Exception&) {
+            return false;
+        }
+        return !fromDestinationOnly || frame.getSrcAddress() == destination;
+    });
+    servicePort.sendRequest(request, Service::DefaultTimeout);
+
     const Poco::Timestamp sent;
     for (;;) {
         servicePort.checkCancelled();

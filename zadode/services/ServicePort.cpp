@@ -43,7 +43,7 @@ void ServicePort::sendRequest(knx::cemi::Frame& request, unsigned int /*timeout*
 
     // Opened before the send, so a confirmation that arrives during the
     // port's own wait is in this queue too.
-    connector::ScopedQueueConnectorRxQueue confirmations(port);
+    connector::ScopedQueueConnectorRxQueue confirmations(port, access::LinkLayerManagement::confirmationOf(bytes));
     port.send(std::make_shared<access::TelegramPacket>(bytes));
     if (port.isLazyConfirm())
         return;
