@@ -22,12 +22,11 @@ bool readFrame(const std::vector<unsigned char>& bytes, knx::cemi::Frame& frame)
     return false;
   }
 }
-}  // namespace
 
-bool rfDomainAddress(const std::vector<unsigned char>& indication, std::array<unsigned char, 6>& out) {
-  if (indication.empty() || indication[0] != knx::cemi::MessageCode::L_Data_Ind) return false;
-  knx::cemi::Frame frame(false);
-  if (!readFrame(indication, frame) || frame.isSystemBroadcast()) return false;
+// The domain address of a decoded frame's RF information; false for a system
+// broadcast or a frame without (valid) RF information.
+bool domainOf(const knx::cemi::Frame& frame, std::array<unsigned char, 6>& out) {
+  if (frame.isSystemBroadcast()) return false;
   const std::vector<unsigned char>& info = frame.getAdditionalInfoBuffer();
   if (info.empty()) return false;
   try {
@@ -41,6 +40,28 @@ bool rfDomainAddress(const std::vector<unsigned char>& indication, std::array<un
   } catch (const Poco::Exception&) {
     return false;
   }
+}
+}  // namespace
+
+bool rfDomainAddress(const std::vector<unsigned char>& indication, std::array<unsigned char, 6>& out) {
+  if (indication.empty() || indication[0] != knx::cemi::MessageCode::L_Data_Ind) return false;
+  knx::cemi::Frame frame(false);
+  return readFrame(indication, frame) && domainOf(frame, out);
+}
+
+DomainVerdict rfDomainFilter(const std::vector<unsigned char>& cemi, const std::array<unsigned char, 6>* domain) {
+  if (cemi.empty() || cemi[0] != knx::cemi::MessageCode::L_Data_Ind) return DomainVerdict::Pass;
+  knx::cemi::Frame frame(false);
+  if (!readFrame(cemi, frame)) return DomainVerdict::Unreadable;
+  std::array<unsigned char, 6> field{};
+  if (domain == nullptr || !domainOf(frame, field)) return DomainVerdict::Pass;
+  return field == *domain ? DomainVerdict::Pass : DomainVerdict::OtherDomain;
+}
+
+bool isLDataRequest(const std::vector<unsigned char>& bytes) {
+  if (bytes.empty() || bytes[0] != knx::cemi::MessageCode::L_Data_Req) return false;
+  knx::cemi::Frame frame(false);
+  return readFrame(bytes, frame);
 }
 
 bool confirms(const std::vector<unsigned char>& confirmation, const std::vector<unsigned char>& request) {

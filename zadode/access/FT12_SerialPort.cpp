@@ -89,12 +89,15 @@ void FT12_SerialPort::closeImpl() {
     m_rxThread->join();
     m_rxThread.reset();
   }
+  // A pending management exchange (the communication-mode thread's, or a
+  // caller's) ends now instead of waiting out its confirmation time-out.
+  abortExchange();
   std::unique_ptr<connector::CallbackThread> restore;
   {
     std::lock_guard<std::mutex> lock(m_restoreMutex);
     restore = std::move(m_restoreThread);
   }
-  restore.reset();  // joins: its exchange fails fast on the unusable line
+  restore.reset();  // joins: its exchange was ended above or fails on the unusable line
   std::lock_guard<std::mutex> lock(m_writeMutex);
   m_line.close();
   m_parser.reset();

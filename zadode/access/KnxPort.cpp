@@ -53,24 +53,6 @@ KnxPort::KnxPort(bool signalsOn)
 
 KnxPort::~KnxPort() = default;
 
-namespace {
-// Set when a send inside an exchange failed: the send path has recorded that
-// failure already, so the operation does not record it a second time.
-thread_local bool t_sendFailureRecorded = false;
-}  // namespace
-
-template <typename Fn>
-auto KnxPort::recorded(Fn&& fn) -> decltype(fn()) {
-  t_sendFailureRecorded = false;
-  try {
-    return fn();
-  } catch (const Poco::Exception& e) {
-    if (!t_sendFailureRecorded) recordError(e);
-    t_sendFailureRecorded = false;
-    throw;
-  }
-}
-
 // --- send path --------------------------------------------------------------
 
 void KnxPort::txImpl(std::shared_ptr<connector::AbstractPacket> packet) {
@@ -83,7 +65,9 @@ void KnxPort::txImpl(std::shared_ptr<connector::AbstractPacket> packet) {
     writeFrame(bytes);
     packet->setDirection(connector::AbstractPacket::Transmitted);
     postPacket(packet, connector::AbstractPacket::Transmitted);
-    if (bytes.empty() || bytes[0] != knx::cemi::MessageCode::L_Data_Req) return;
+    // Only octets that decode as an L_Data.req are confirmed: a lone message
+    // code 0x11 is sent like any other bytes, without the wait.
+    if (!cemi_peek::isLDataRequest(bytes)) return;
     try {
       LinkLayerManagement::wait_L_Data_Con(confirmations, m_ldataConfirmTimeout.load(), bytes);
     } catch (const Poco::TimeoutException& e) {
@@ -114,13 +98,27 @@ bool KnxPort::isLazyConfirm() const { return m_lazyConfirm; }
 // --- receive path -----------------------------------------------------------
 
 void KnxPort::frameReceived(std::vector<unsigned char> cemi) {
-  std::array<unsigned char, kSixOctets> field{};
-  if (cemi_peek::rfDomainAddress(cemi, field)) {
-    // A radio frame of a domain: it passes only with the port's own domain
-    // address (with none held, every domain passes).
+  std::optional<std::array<unsigned char, kSixOctets>> domain;
+  {
     std::lock_guard<std::mutex> lock(m_heldMutex);
-    if (m_rfDomainAddress && !std::equal(field.begin(), field.end(), m_rfDomainAddress->begin())) return;
+    if (m_rfDomainAddress && m_rfDomainAddress->size() == kSixOctets) {
+      domain.emplace();
+      std::copy(m_rfDomainAddress->begin(), m_rfDomainAddress->end(), domain->begin());
+    }
   }
+  // A radio frame passes as a system broadcast or with the port's own domain
+  // address (with none held, every domain passes); one the filter cannot
+  // read passes never.
+  switch (cemi_peek::rfDomainFilter(cemi, domain ? &*domain : nullptr)) {
+    case cemi_peek::DomainVerdict::Pass:
+      break;
+    case cemi_peek::DomainVerdict::OtherDomain:
+      return;
+    case cemi_peek::DomainVerdict::Unreadable:
+      ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_DEBUG, "Undecodable L_Data.ind dropped by the domain filter");
+      return;
+  }
+  takeConfirmation(cemi);
   deliverReceived(std::make_shared<TelegramPacket>(std::move(cemi)));
 }
 
@@ -132,40 +130,129 @@ void KnxPort::requireProtocol() const {
   }
 }
 
+struct KnxPort::PendingExchange {
+  ldm::PropertyMessage asked;
+  unsigned char confirmationCode = 0;
+  std::vector<unsigned char> answer;
+  bool answered = false;
+  bool mismatched = false;  // a confirmation of this kind for another request
+  bool aborted = false;
+};
+
+namespace {
+// Late confirmations kept at most; the oldest goes first.
+const std::size_t kMaxLateConfirmations = 8;
+
+// A confirmation of the request's own property: object type, instance,
+// property and start index as asked, and the asked count or 0 (negative).
+bool answersRequest(const ldm::PropertyMessage& asked, const ldm::PropertyMessage& answer) {
+  return answer.objectType == asked.objectType && answer.instance == asked.instance &&
+         answer.propertyId == asked.propertyId && answer.startIndex == asked.startIndex &&
+         (answer.elements == asked.elements || answer.elements == 0);
+}
+}  // namespace
+
+bool KnxPort::LateConfirmation::confirmedBy(const ldm::PropertyMessage& m) const {
+  return messageCode == m.messageCode && objectType == m.objectType && instance == m.instance &&
+         propertyId == m.propertyId && startIndex == m.startIndex;
+}
+
 std::vector<unsigned char> KnxPort::exchange(const std::vector<unsigned char>& request,
                                              unsigned char confirmationCode) {
+  std::lock_guard<std::mutex> serial(m_exchangeMutex);
   ldm::PropertyMessage asked;
   ldm::decode(request, asked);
-  std::lock_guard<std::mutex> serial(m_exchangeMutex);
-  // Under a flood of indications the queue overflows: confirmations stay.
-  connector::ScopedQueueConnectorRxQueue queue(*this, [confirmationCode](const connector::AbstractPacket& p) {
-    const TelegramPacket* telegram = dynamic_cast<const TelegramPacket*>(&p);
-    return telegram != nullptr && telegram->size() > 0 && telegram->getBuffer()[0] == confirmationCode;
-  });
-  try {
-    send(std::make_shared<TelegramPacket>(request));
-  } catch (...) {
-    t_sendFailureRecorded = true;
-    throw;
+  bool sameAsLate = false;
+  {
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    ldm::PropertyMessage answer = asked;
+    answer.messageCode = confirmationCode;
+    for (const LateConfirmation& late : m_late) sameAsLate = sameAsLate || late.confirmedBy(answer);
   }
+  if (sameAsLate) {
+    // The late confirmation of the same request could not be told from this
+    // one's. The answer to a read of another property comes after it, in
+    // order: once that is in, the late one has come or never will.
+    ldm::PropertyMessage probe = asked;
+    probe.messageCode = ldm::PropReadReq;
+    probe.objectType = asked.objectType == ldm::DeviceObject && asked.propertyId == ldm::PidDeviceDescriptor
+                           ? ldm::CemiServerObject
+                           : ldm::DeviceObject;
+    probe.propertyId = probe.objectType == ldm::DeviceObject ? ldm::PidDeviceDescriptor : ldm::PidCommMode;
+    probe.instance = 1;
+    probe.elements = 1;
+    probe.startIndex = 1;
+    probe.data.clear();
+    exchangeOnce(probe, ldm::encode(probe), ldm::PropReadCon);
+  }
+  return exchangeOnce(asked, request, confirmationCode);
+}
+
+std::vector<unsigned char> KnxPort::exchangeOnce(const ldm::PropertyMessage& asked,
+                                                 const std::vector<unsigned char>& request,
+                                                 unsigned char confirmationCode) {
+  PendingExchange pending;
+  pending.asked = asked;
+  pending.confirmationCode = confirmationCode;
+  {
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    m_pending = &pending;
+  }
+  struct Unregister {
+    KnxPort& port;
+    ~Unregister() {
+      std::lock_guard<std::mutex> lock(port.m_pendingMutex);
+      port.m_pending = nullptr;
+    }
+  } unregister{*this};
+
+  send(std::make_shared<TelegramPacket>(request));
+
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(LocalManagementTimeout);
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    std::shared_ptr<TelegramPacket> packet =
-        left > 0 ? TelegramPacket::convert(queue.waitForPacket(static_cast<unsigned int>(left)), false) : nullptr;
-    if (!packet) {
-      if (Clock::now() < deadline) continue;
-      throw Poco::TimeoutException();
+  std::unique_lock<std::mutex> lock(m_pendingMutex);
+  m_pendingCv.wait_until(lock, deadline,
+                         [&] { return pending.answered || pending.mismatched || pending.aborted; });
+  if (pending.aborted) throw Poco::IllegalStateException("Port is not open");
+  if (pending.answered) return pending.answer;
+  if (pending.mismatched) throw InvalidTelegramException();
+  // Its confirmation may still come: no later exchange takes it for its own.
+  m_late.push_back(LateConfirmation{confirmationCode, asked.objectType, asked.instance, asked.propertyId,
+                                    asked.startIndex});
+  if (m_late.size() > kMaxLateConfirmations) m_late.pop_front();
+  throw Poco::TimeoutException();
+}
+
+void KnxPort::takeConfirmation(const std::vector<unsigned char>& cemi) {
+  if (cemi.empty() || (cemi[0] != ldm::PropReadCon && cemi[0] != ldm::PropWriteCon)) return;
+  ldm::PropertyMessage m;
+  if (!ldm::decode(cemi, m)) return;
+  std::lock_guard<std::mutex> lock(m_pendingMutex);
+  for (auto it = m_late.begin(); it != m_late.end(); ++it) {
+    if (it->confirmedBy(m)) {
+      // This one came late; those before it never will.
+      m_late.erase(m_late.begin(), it + 1);
+      ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_DEBUG, "Late confirmation of a timed-out exchange skipped");
+      return;
     }
-    std::vector<unsigned char> bytes = packet->getBuffer();
-    ldm::PropertyMessage answer;
-    if (!ldm::decode(bytes, answer) || answer.messageCode != confirmationCode || answer.objectType != asked.objectType ||
-        answer.propertyId != asked.propertyId) {
-      continue;  // not the confirmation of this request
-    }
-    return bytes;
   }
+  m_late.clear();  // the answer to a later request: the missing ones are lost
+  PendingExchange* p = m_pending;
+  if (p == nullptr || p->answered || p->mismatched || p->aborted || m.messageCode != p->confirmationCode) return;
+  // The confirmation of a write is not examined: its read-back decides.
+  if (m.messageCode == ldm::PropWriteCon || answersRequest(p->asked, m)) {
+    p->answer = cemi;
+    p->answered = true;
+  } else {
+    p->mismatched = true;
+  }
+  m_pendingCv.notify_all();
+}
+
+void KnxPort::abortExchange() {
+  std::lock_guard<std::mutex> lock(m_pendingMutex);
+  if (m_pending != nullptr) m_pending->aborted = true;
+  m_pendingCv.notify_all();
 }
 
 namespace {
@@ -220,7 +307,7 @@ unsigned int KnxPort::getLayer() {
     if (m_layer) return *m_layer;
   }
   m_protocolChosen = true;  // cEMI is the only protocol; choosing it needs no exchange
-  const unsigned int layer = recorded([&] { return readLayer(); });
+  const unsigned int layer = readLayer();
   std::lock_guard<std::mutex> lock(m_heldMutex);
   m_layer = layer;
   return layer;
@@ -257,9 +344,7 @@ unsigned int KnxPort::getSupportedLayers() {
   return *m_supportedLayers;
 }
 
-unsigned int KnxPort::getMaskVersion() {
-  return recorded([&] { return maskVersion(); });
-}
+unsigned int KnxPort::getMaskVersion() { return maskVersion(); }
 
 unsigned int KnxPort::maskVersion() {
   {
@@ -280,7 +365,7 @@ unsigned int KnxPort::getIndividualAddress() {
     std::lock_guard<std::mutex> lock(m_heldMutex);
     if (m_individualAddress) return *m_individualAddress;
   }
-  const unsigned int address = recorded([&] { return readIndividualAddress(); });
+  const unsigned int address = readIndividualAddress();
   std::lock_guard<std::mutex> lock(m_heldMutex);
   m_individualAddress = address;
   return address;
@@ -293,18 +378,14 @@ unsigned int KnxPort::readIndividualAddress() {
 }
 
 void KnxPort::setIndividualAddress(unsigned int address) {
-  recorded([&] {
-    requireProtocol();
-    const char* const notWritten = "Individual address was not written";
-    if (address > 0xFFFF) throw WriteLocalDeviceManagementException(notWritten);  // the transceiver holds 16 bits
-    writeProperty(ldm::DeviceObject, ldm::PidSubnetAddress, {static_cast<unsigned char>(address >> 8)});
-    writeProperty(ldm::DeviceObject, ldm::PidDeviceAddress, {static_cast<unsigned char>(address & 0xFF)});
-    if (readIndividualAddress() != address) {
-      throw WriteLocalDeviceManagementException(notWritten);
-    }
-    std::lock_guard<std::mutex> lock(m_heldMutex);
-    m_individualAddress = address;
-  });
+  requireProtocol();
+  const char* const notWritten = "Individual address was not written";
+  if (address > 0xFFFF) throw WriteLocalDeviceManagementException(notWritten);  // the transceiver holds 16 bits
+  writeProperty(ldm::DeviceObject, ldm::PidSubnetAddress, {static_cast<unsigned char>(address >> 8)});
+  writeProperty(ldm::DeviceObject, ldm::PidDeviceAddress, {static_cast<unsigned char>(address & 0xFF)});
+  if (readIndividualAddress() != address) throw WriteLocalDeviceManagementException(notWritten);
+  std::lock_guard<std::mutex> lock(m_heldMutex);
+  m_individualAddress = address;
 }
 
 std::vector<unsigned char> KnxPort::getSerialNumber() {
@@ -312,34 +393,33 @@ std::vector<unsigned char> KnxPort::getSerialNumber() {
     std::lock_guard<std::mutex> lock(m_heldMutex);
     if (m_serialNumber) return *m_serialNumber;
   }
-  std::vector<unsigned char> serial =
-      recorded([&] { return readProperty(ldm::DeviceObject, ldm::PidSerialNumber, kSixOctets); });
+  std::vector<unsigned char> serial = readProperty(ldm::DeviceObject, ldm::PidSerialNumber, kSixOctets);
   std::lock_guard<std::mutex> lock(m_heldMutex);
   m_serialNumber = serial;
   return serial;
 }
 
 void KnxPort::setSerialNumber(const std::vector<unsigned char>& serialNumber) {
-  recorded([&] {
-    requireProtocol();
-    const char* const notWritten = "Serial number was not written";
-    if (serialNumber.size() != kSixOctets) throw WriteLocalDeviceManagementException(notWritten);
-    writeProperty(ldm::DeviceObject, ldm::PidSerialNumber, serialNumber);
-    if (readProperty(ldm::DeviceObject, ldm::PidSerialNumber, kSixOctets) != serialNumber) {
-      throw WriteLocalDeviceManagementException(notWritten);
-    }
-    std::lock_guard<std::mutex> lock(m_heldMutex);
-    m_serialNumber = serialNumber;
-  });
+  requireProtocol();
+  const char* const notWritten = "Serial number was not written";
+  if (serialNumber.size() != kSixOctets) throw WriteLocalDeviceManagementException(notWritten);
+  writeProperty(ldm::DeviceObject, ldm::PidSerialNumber, serialNumber);
+  if (readProperty(ldm::DeviceObject, ldm::PidSerialNumber, kSixOctets) != serialNumber) {
+    throw WriteLocalDeviceManagementException(notWritten);
+  }
+  std::lock_guard<std::mutex> lock(m_heldMutex);
+  m_serialNumber = serialNumber;
 }
 
 std::vector<unsigned char> KnxPort::readRfDomainAddress() {
+  bool alternative = false;
   {
+    // Only the look-up is under the lock: the receive thread needs it for
+    // every radio frame, and the exchange's confirmation is one of them.
     std::lock_guard<std::mutex> lock(m_heldMutex);
-    if (m_maskVersion && *m_maskVersion == kMaskVersionAltDomain) {
-      return readProperty(ldm::DeviceObject, ldm::PidDomainAddressAlt, kSixOctets);
-    }
+    alternative = m_maskVersion && *m_maskVersion == kMaskVersionAltDomain;
   }
+  if (alternative) return readProperty(ldm::DeviceObject, ldm::PidDomainAddressAlt, kSixOctets);
   try {
     return readProperty(ldm::DeviceObject, ldm::PidRfDomainAddress, kSixOctets);
   } catch (const InvalidTelegramException&) {
@@ -368,26 +448,22 @@ std::vector<unsigned char> KnxPort::getRfDomainAddress() {
     std::lock_guard<std::mutex> lock(m_heldMutex);
     if (m_rfDomainAddress) return *m_rfDomainAddress;
   }
-  std::vector<unsigned char> address = recorded([&] {
-    requireProtocol();
-    return readRfDomainAddress();
-  });
+  requireProtocol();
+  std::vector<unsigned char> address = readRfDomainAddress();
   holdRfDomainAddress(address);
   return address;
 }
 
 void KnxPort::setRfDomainAddress(const std::vector<unsigned char>& domainAddress) {
-  recorded([&] {
-    requireProtocol();
-    const char* const notWritten = "Rf domain address was not written";
-    if (domainAddress.size() != kSixOctets) throw WriteLocalDeviceManagementException(notWritten);
-    const unsigned char pid = rfDomainPid();
-    writeProperty(ldm::DeviceObject, pid, domainAddress);
-    if (readProperty(ldm::DeviceObject, pid, kSixOctets) != domainAddress) {
-      throw WriteLocalDeviceManagementException(notWritten);
-    }
-    holdRfDomainAddress(domainAddress);
-  });
+  requireProtocol();
+  const char* const notWritten = "Rf domain address was not written";
+  if (domainAddress.size() != kSixOctets) throw WriteLocalDeviceManagementException(notWritten);
+  const unsigned char pid = rfDomainPid();
+  writeProperty(ldm::DeviceObject, pid, domainAddress);
+  if (readProperty(ldm::DeviceObject, pid, kSixOctets) != domainAddress) {
+    throw WriteLocalDeviceManagementException(notWritten);
+  }
+  holdRfDomainAddress(domainAddress);
 }
 
 bool KnxPort::getProperty(const std::string& key, std::vector<unsigned char>& value) const {
@@ -412,18 +488,28 @@ bool KnxPort::mediumIsRf() {
 
 void KnxPort::initialiseTransceiver() {
   m_protocolChosen = true;
+  {
+    // The transceiver's link was reset: no confirmation of before is coming.
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    m_late.clear();
+  }
   getSupportedLayers();
   writeLayer(LayerLink);
+  bool addressHeld = false;
+  bool domainHeld = false;
   {
     std::lock_guard<std::mutex> lock(m_heldMutex);
     m_layer = LayerLink;
+    addressHeld = m_individualAddress.has_value();
+    domainHeld = m_rfDomainAddress.has_value();
   }
-  const unsigned int address = readIndividualAddress();  // read again at every open
-  {
+  // Held values are read once: a later open keeps them.
+  if (!addressHeld) {
+    const unsigned int address = readIndividualAddress();
     std::lock_guard<std::mutex> lock(m_heldMutex);
-    m_individualAddress = address;
+    if (!m_individualAddress) m_individualAddress = address;
   }
-  if (mediumIsRf()) holdRfDomainAddress(readRfDomainAddress());
+  if (!domainHeld && mediumIsRf()) holdRfDomainAddress(readRfDomainAddress());
 }
 
 void KnxPort::restoreCommunicationMode() {

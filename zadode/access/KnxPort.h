@@ -1,8 +1,11 @@
 #pragma once
 #include "zadode/access/AccessPort.h"
+#include "zadode/access/LocalDeviceManagement.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -32,10 +35,14 @@ class KnxPort : public AccessPort {
   ~KnxPort() override;
 
   // Held values. Gets return a copy taken under the port's lock; a value not
-  // held yet is read from the transceiver. Before the management protocol is
-  // chosen (at open or the first getLayer) a read of a value not held and
-  // every write fail with code 4100. Writes are read back (4104 on a
-  // difference); only then is the new value held.
+  // held yet is read from the transceiver, once: a held value stays for the
+  // port's life (close and a later open keep it). Before the management
+  // protocol is chosen (at open or the first getLayer) a read of a value not
+  // held and every write fail with code 4100. Writes are read back (4104 on
+  // a difference); only then is the new value held. Only a failed
+  // transmission and every failure of setLayer are recorded as the last
+  // error with event 0; refusals before anything is sent, time-outs and
+  // invalid confirmations reach the caller alone.
   unsigned int getLayer();
   void setLayer(unsigned int layer);
   unsigned int getSupportedLayers();
@@ -65,22 +72,46 @@ class KnxPort : public AccessPort {
 
   void txImpl(std::shared_ptr<connector::AbstractPacket> packet) override;
 
-  // Called by the receive thread for every received cEMI message.
+  // Called by the receive thread for every received cEMI message: the RF
+  // domain filter, the pending management exchange, then every waiter.
   void frameReceived(std::vector<unsigned char> cemi);
 
   // The set-up at open, after the link reset: choose cEMI, write and read
-  // back the link layer, read the individual address and, on KNX RF, the RF
-  // domain address.
+  // back the link layer, and read the individual address and, on KNX RF, the
+  // RF domain address unless they are held already.
   void initialiseTransceiver();
+  // Ends a pending management exchange at once ("Port is not open"): the
+  // line is closing and its confirmation cannot come.
+  void abortExchange();
   // Writes the communication mode of the held layer again (after the
   // transceiver reset itself).
   void restoreCommunicationMode();
 
  private:
+  // One local device management exchange waiting for its confirmation,
+  // which the receive thread hands over (see takeConfirmation).
+  struct PendingExchange;
+  // A request whose exchange timed out: its confirmation may still come.
+  // The transceiver answers requests in order, so once a confirmation of a
+  // later request arrives, an earlier one that is still missing never will.
+  struct LateConfirmation {
+    unsigned char messageCode;
+    std::uint16_t objectType;
+    unsigned char instance;
+    unsigned char propertyId;
+    std::uint16_t startIndex;
+    bool confirmedBy(const ldm::PropertyMessage& m) const;
+  };
+
   void requireProtocol() const;
   std::vector<unsigned char> readProperty(std::uint16_t objectType, unsigned char pid, std::size_t length);
   void writeProperty(std::uint16_t objectType, unsigned char pid, const std::vector<unsigned char>& data);
   std::vector<unsigned char> exchange(const std::vector<unsigned char>& request, unsigned char confirmationCode);
+  std::vector<unsigned char> exchangeOnce(const ldm::PropertyMessage& asked, const std::vector<unsigned char>& request,
+                                          unsigned char confirmationCode);
+  // Receive thread: a management confirmation for the pending exchange, or
+  // the late one of an exchange that timed out (then no exchange takes it).
+  void takeConfirmation(const std::vector<unsigned char>& cemi);
   unsigned int readLayer();
   unsigned int maskVersion();
   unsigned int readIndividualAddress();
@@ -88,11 +119,7 @@ class KnxPort : public AccessPort {
   std::vector<unsigned char> readRfDomainAddress();
   unsigned char rfDomainPid();
   bool mediumIsRf();
-  // Runs an operation and records its failure as the last error (event 0),
-  // unless the send path recorded it already.
   void holdRfDomainAddress(const std::vector<unsigned char>& value);
-  template <typename Fn>
-  auto recorded(Fn&& fn) -> decltype(fn());
 
   std::atomic<bool> m_protocolChosen;
   std::atomic<unsigned int> m_ldataConfirmTimeout;
@@ -108,6 +135,13 @@ class KnxPort : public AccessPort {
   std::map<std::string, std::vector<unsigned char>> m_properties;
 
   std::mutex m_exchangeMutex;  // one local device management exchange at a time
+
+  // The pending exchange and the late confirmations, shared with the receive
+  // thread; never held across a send or a wait.
+  std::mutex m_pendingMutex;
+  std::condition_variable m_pendingCv;
+  PendingExchange* m_pending = nullptr;
+  std::deque<LateConfirmation> m_late;
 };
 
 }  // namespace access

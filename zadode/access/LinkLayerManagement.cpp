@@ -72,7 +72,7 @@ void LinkLayerManagement::send_L_Data_Confirmed(connector::QueueConnector& port,
                                                 unsigned int milliseconds) {
   if (!packet) throw AccessPortException("Packet is empty");
   const std::vector<unsigned char> bytes = packet->getBuffer();
-  if (bytes.empty() || bytes[0] != knx::cemi::MessageCode::L_Data_Req) {
+  if (!cemi_peek::isLDataRequest(bytes)) {
     port.send(packet);
     return;
   }

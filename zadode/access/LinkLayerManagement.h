@@ -28,8 +28,8 @@ class LinkLayerManagement {
   static connector::ScopedQueueConnectorRxQueue::Wanted confirmationOf(const std::vector<unsigned char>& request);
 
   // Sends the telegram on the port and fails when its own L_Data.con (matched
-  // as above) is negative: AccessPortException "Negative L_Data.con". Only an
-  // L_Data.req is confirmed; other bytes are just sent. The private queue
+  // as above) is negative: AccessPortException "Negative L_Data.con". Only octets
+  // that decode as an L_Data.req are confirmed; other bytes are just sent. The private queue
   // opens before the send, so a confirmation that comes during the port's
   // own wait is not missed.
   // `milliseconds` 0: the confirmation the port's own wait took is checked,

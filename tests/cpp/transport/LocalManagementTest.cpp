@@ -69,7 +69,8 @@ TEST_F(PortFixture, WriteThatDoesNotReadBackFailsWith4104AndKeepsTheHeldValue) {
     }
     sim.failProperty(c.pid == 52 ? 8 : 0, c.pid, "write", "off");
     c.check();
-    EXPECT_EQ(port->getLastErrorCode(), 4104);
+    // Only setLayer records its failure as the port's last error.
+    EXPECT_EQ(port->getLastErrorCode(), c.pid == 52 ? 4104 : 0);
   }
   // An address beyond 16 bits is refused before anything is sent.
   const std::size_t since = sim.mark();
@@ -128,8 +129,9 @@ TEST_F(PortFixture, NegativeSilentAndMismatchedConfirmationsFailTheRead) {
     EXPECT_EQ(e.displayText(), "Timeout");
     EXPECT_EQ(e.code(), 0);
   }
-  EXPECT_EQ(port->getLastErrorCode(), 4096);
-  EXPECT_EQ(port->getLastErrorText(), "Timeout");
+  // Time-outs and invalid confirmations reach the caller alone.
+  EXPECT_EQ(port->getLastErrorCode(), 0);
+  EXPECT_EQ(events.values(), (std::vector<unsigned long>{1, 2}));
   // Nothing was held by the failures.
   EXPECT_EQ(port->getSerialNumber(), hexBytes("00 FA 01 02 03 04"));
   EXPECT_EQ(port->getMaskVersion(), 0x2010u);

@@ -43,6 +43,10 @@ TEST_F(PortFixture, DomainFilterPassesSystemBroadcastsAndTheOwnDomainOnly) {
       rfIndication("BC", other, "82"),                 // another domain: dropped
       rfIndication("AC", "00 FA 01 02 03 04", "83"),  // system broadcast: passes
       "29 00 BC E0 11 05 09 01 01 00 84",              // no RF information: passes
+      // L claims more octets than the frame carries: the filter cannot read
+      // it, so it is dropped, whichever domain it names.
+      "29 0A 02 08 02 00 00 0B AD 00 02 00 BC E0 11 05 09 01 05 00 87",
+      "29 0A 02 08 02 00 00 DE AD 00 01 00 BC E0 11 05 09 01 05 00 88",
   };
   for (const auto& s : sent) sim.inject(s);
   sim.inject(kMarker);

@@ -113,6 +113,21 @@ TEST_F(PortFixture, SendOnAClosedLineFailsAndIsRecorded) {
   EXPECT_THROW(port->send(nullptr), zadode::access::AccessPortException);
 }
 
+// Octets that start like an L_Data.req but do not decode as one cannot be
+// confirmed: they are sent as they are, without the confirmation wait.
+TEST_F(PortFixture, MalformedLDataRequestIsSentWithoutWaitingForAConfirmation) {
+  openPort();
+  sim.ldataConDefault("none");
+  events.clear();
+  for (const char* bytes : {"11", "11 00", "11 00 BC E0 00 00 09 01 05 00 81"}) {
+    const std::size_t since = sim.mark();
+    port->send(telegram(bytes));
+    EXPECT_EQ(sim.waitHostCemi("", 5.0, since), hexBytes(bytes));
+  }
+  EXPECT_EQ(port->getLastErrorCode(), 0);
+  EXPECT_TRUE(events.values().empty());
+}
+
 TEST_F(PortFixture, TelegramFromAKitFrameIsSentAndMatchedWithItsConfirmation) {
   openPort();
   zadode::knx::cemi::Frame frame;
