@@ -90,4 +90,12 @@ JNIEXPORT void JNICALL BSP(networkParameterWriteBroadcast)(JNIEnv* env, jobject 
         [&](Adapter& a) { a.networkParameterWriteBroadcast(env, proxy, objectType, propertyId, value); });
 }
 
+JNIEXPORT void JNICALL BSP(writeLocalisationMode)(JNIEnv* env, jobject proxy, jlong handle, jboolean enable)
+{
+    vostrel::callProxy<Adapter, void>(env, handle, Family,
+                                      "void " BSP_TEXT "writeLocalisationMode(JNIEnv*, _jobject*, jlong, jboolean)",
+                                      BSP_TEXT "writeLocalisationMode",
+                                      [&](Adapter& a) { a.writeLocalisationMode(env, proxy, enable); });
+}
+
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "vostrel/BroadcastServicesJniAdapter.h"
 
+#include "services/WriteLocalisationMode.h"
 #include "vostrel/AdapterOperation.h"
 #include "vostrel/BroadcastJavaClasses.h"
 #include "vostrel/JniHelperFunctions.h"
@@ -147,6 +148,19 @@ void BroadcastServicesJniAdapter::networkParameterWriteBroadcast(JNIEnv* env, jo
         kit::NetworkParameterWriteBroadcast service(servicePort);
         service.run(static_cast<unsigned short>(objectType & 0xFFFF), static_cast<unsigned char>(propertyId & 0xFF),
                     bytes);
+        logProperties(sig, service);
+    });
+}
+
+void BroadcastServicesJniAdapter::writeLocalisationMode(JNIEnv* env, jobject, jboolean enable)
+{
+    static const char* const sig =
+        "void BroadcastServicesJniAdapter::writeLocalisationMode(JNIEnv*, _jobject*, jboolean)";
+    vostrel::runAdapterOperation<void>(*this, env, sig, BroadcastFailed, [&] {
+        const auto& servicePort = requireServicePort();
+        requireHelper();
+        kit::WriteLocalisationMode service(servicePort);
+        service.run(enable != 0);
         logProperties(sig, service);
     });
 }

@@ -36,4 +36,5 @@ public:
                                             jboolean validate);
     void networkParameterWriteBroadcast(JNIEnv* env, jobject proxy, jint objectType, jshort propertyId,
                                         jbyteArray value);
+    void writeLocalisationMode(JNIEnv* env, jobject proxy, jboolean enable);
 };

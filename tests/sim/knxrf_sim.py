@@ -27,6 +27,7 @@ import threading
 import time
 import tty
 
+import sim_progmode
 import sim_rfdiscovery
 import sim_burst
 
@@ -494,6 +495,7 @@ class Simulator:
         self.devices = []
         self.rules = []
         self.rf_discovery = sim_rfdiscovery.RfDiscovery(self, parse_hex, knx_addr, hexs)
+        self.prog_mode = sim_progmode.ProgModeDevices(self, parse_hex, knx_addr, hexs)
 
         # outgoing frames to the host, in order; sent by the sender thread
         self.txq = collections.deque()
@@ -992,7 +994,7 @@ class Simulator:
             devices = list(self.devices)
         for r in rules:
             r.fire(self, req)
-        if rules or self.rf_discovery.on_radio(req):
+        if rules or (self.rf_discovery.on_radio(req) | self.prog_mode.on_radio(req)):
             return
         for d in devices:
             with self.lock:  # the tables change here and are read by device_state
@@ -1050,7 +1052,7 @@ class Simulator:
             name = cmd.get("cmd")
             if not isinstance(name, str):
                 raise CommandError("malformed command: missing \"cmd\"")
-            fn = getattr(self, "cmd_" + name, None) or self.rf_discovery.command(name)
+            fn = getattr(self, "cmd_" + name, None) or self.rf_discovery.command(name) or self.prog_mode.command(name)
             if fn is None:
                 raise CommandError("unknown command: %s" % name)
             result = fn(cmd) or {}
