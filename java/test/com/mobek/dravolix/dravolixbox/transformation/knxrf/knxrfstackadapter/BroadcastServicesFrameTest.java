@@ -9,14 +9,11 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.Test;
-import org.junit.jupiter.api.function.Executable;
 
 /** The native frame of the broadcast proxy: handle checks, creation, destruction and its gate. */
 class BroadcastServicesFrameTest extends BroadcastTestBase {
     private static final String REF_ZERO = "Übergebene Referenz auf den BroadcastServicesJniAdapter ist ungültig (ref = 0).";
     private static final String NO_ADAPTER = "Keine gültige BroadcastServicesJniAdapter-Instanz vorhanden.";
-
-    private record Native(String signature, Executable call) {}
 
     /** Every native method but createInstance, called on the handle h. */
     private static List<Native> natives(BroadcastServicesProxy p, long h) {
@@ -40,14 +37,7 @@ class BroadcastServicesFrameTest extends BroadcastTestBase {
     @Test
     void everyMethodRefusesHandleZeroAndAHandleWithoutLowWordAndSendsNothing() throws Exception {
         BroadcastServicesProxy p = new BroadcastServicesProxy();
-        long mark = sim.mark();
-        for (Native n : natives(p, 0)) {
-            assertRaises(BroadcastServiceFailedException.class, n.signature + ": " + REF_ZERO, n.call);
-        }
-        for (Native n : natives(p, 1L << 32)) {
-            assertRaises(BroadcastServiceFailedException.class, n.signature + ": " + NO_ADAPTER, n.call);
-        }
-        assertEquals(List.of(), requests(mark));
+        assertHandleChecks(h -> natives(p, h), BroadcastServiceFailedException.class, REF_ZERO, NO_ADAPTER);
     }
 
     @Test

@@ -13,8 +13,8 @@ import org.junit.jupiter.api.function.Executable;
 
 /**
  * A serial port opened on the simulated transceiver, shared by the tests of a class, and a
- * broadcast proxy on it for each test. Devices and rules are cleared
- * between tests.
+ * broadcast and a system-broadcast proxy on it for each test. Simulated devices, rules and
+ * confirmation rules are cleared between tests.
  */
 abstract class BroadcastTestBase {
     static final String PACKAGE = "Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_";
@@ -24,6 +24,7 @@ abstract class BroadcastTestBase {
     static SimulatedTransceiver sim;
     static SerialPortProxy port;
     BroadcastServicesProxy broadcast;
+    SystemBroadcastServicesProxy system;
 
     @BeforeAll
     static void openPort() throws Exception {
@@ -36,31 +37,78 @@ abstract class BroadcastTestBase {
 
     @AfterAll
     static void closePort() throws Exception {
-        if (port != null && port.getHandle() != 0) port.destroyInstance(port.getHandle());
-        if (sim != null) sim.close();
+        try {
+            if (port != null && port.getHandle() != 0) port.destroyInstance(port.getHandle());
+            if (sim != null) assertCleanDissection();
+        } finally {
+            if (sim != null) sim.close();
+        }
+    }
+
+    /**
+     * Every telegram the simulator recorded for the class, dissected by tshark: none malformed,
+     * no expert error or warning. Skipped where tshark is missing.
+     */
+    static void assertCleanDissection() throws Exception {
+        java.nio.file.Path tshark = java.nio.file.Paths.get("/usr/bin/tshark");
+        if (!java.nio.file.Files.isExecutable(tshark)) return;
+        java.nio.file.Path pcap = java.nio.file.Files.createTempFile("vostrel_broadcast_", ".pcap");
+        try {
+            sim.writePcap(pcap.toString());
+            Process p = new ProcessBuilder(tshark.toString(), "-r", pcap.toString(), "-V").redirectErrorStream(true)
+                    .start();
+            String text = new String(p.getInputStream().readAllBytes(), java.nio.charset.StandardCharsets.UTF_8);
+            assertEquals(0, p.waitFor(), text);
+            org.junit.jupiter.api.Assertions.assertTrue(text.contains("cEMI"), text);
+            for (String bad : List.of("Malformed", "Expert Info (Error", "Expert Info (Warning")) {
+                int at = text.indexOf(bad);
+                org.junit.jupiter.api.Assertions.assertEquals(-1, at,
+                        () -> text.substring(Math.max(0, at - 2000), Math.min(text.length(), at + 200)));
+            }
+        } finally {
+            java.nio.file.Files.deleteIfExists(pcap);
+        }
     }
 
     @BeforeEach
     void createProxies() throws Exception {
         broadcast = new BroadcastServicesProxy();
         broadcast.createInstance(port.getHandle());
+        system = new SystemBroadcastServicesProxy();
+        system.createInstance(port.getHandle());
     }
 
     @AfterEach
     void destroyProxies() throws Exception {
         try {
             if (broadcast.getHandle() != 0) broadcast.destroyInstance(broadcast.getHandle());
+            if (system.getHandle() != 0) system.destroyInstance(system.getHandle());
         } finally {
-            for (Object d : (List<?>) sim.cmd("devices").get("devices")) {
-                sim.cmd("del_device", "ia", ((java.util.Map<?, ?>) d).get("ia"));
-            }
             sim.cmd("clear_rules");
+            sim.cmd("pm_clear");
+            sim.cmd("rf_clear");
             sim.cmd("ldata_con", "mode", "positive", "default", true);
         }
     }
 
     long b() {
         return broadcast.getHandle();
+    }
+
+    long s() {
+        return system.getHandle();
+    }
+
+    /** One native method, called on a handle, with its signature text. */
+    record Native(String signature, Executable call) {}
+
+    /** Each native refuses handle 0 and a handle without low word with the proxy's texts; nothing is sent. */
+    static void assertHandleChecks(java.util.function.LongFunction<List<Native>> natives,
+            Class<? extends Throwable> failure, String refZeroText, String noAdapterText) throws Exception {
+        long mark = sim.mark();
+        for (Native n : natives.apply(0)) assertRaises(failure, n.signature + ": " + refZeroText, n.call);
+        for (Native n : natives.apply(1L << 32)) assertRaises(failure, n.signature + ": " + noAdapterText, n.call);
+        assertEquals(List.of(), requests(mark));
     }
 
     /** Asserts that `call` raises exactly `type` with exactly `message`. */
@@ -78,5 +126,49 @@ abstract class BroadcastTestBase {
     /** The library's L_Data.req frames (cEMI hex) written since `mark`. */
     static List<String> requests(long mark) {
         return sim.hostCemi("11", mark);
+    }
+
+    /** The TPDU (from the TPCI octet on) of each L_Data.req written since `mark`. */
+    static List<String> requestTpdus(long mark) {
+        List<String> out = new java.util.ArrayList<>();
+        for (String cemi : requests(mark)) {
+            byte[] b = SerialPortFixture.bytes(cemi);
+            int pos = 2 + (b[1] & 0xFF) + 7; // message code, add-info length, add-info, ctrl1..length
+            out.add(SerialPortFixture.HEX.formatHex(b, pos, b.length));
+        }
+        return out;
+    }
+
+    /** A device of the simulator's programming-mode set (see tests/sim/PROTOCOL.md). */
+    static void device(String sn, int ia, String doa, boolean progMode, Object... more) {
+        Object[] fields = {"sn", sn, "ia", ia, "doa", doa, "prog_mode", progMode};
+        Object[] all = java.util.Arrays.copyOf(fields, fields.length + more.length);
+        System.arraycopy(more, 0, all, fields.length, more.length);
+        sim.cmd("pm_device", all);
+    }
+
+    /** The simulator's programming-mode devices as they are now, by serial number. */
+    static java.util.Map<String, java.util.Map<?, ?>> devices() {
+        java.util.Map<String, java.util.Map<?, ?>> out = new java.util.HashMap<>();
+        for (Object d : (List<?>) sim.cmd("pm_devices").get("devices")) {
+            java.util.Map<?, ?> m = (java.util.Map<?, ?>) d;
+            out.put((String) m.get("sn"), m);
+        }
+        return out;
+    }
+
+    static String logText() throws Exception {
+        java.nio.file.Path p = SerialPortFixture.logFile();
+        return java.nio.file.Files.exists(p)
+                ? new String(java.nio.file.Files.readAllBytes(p), java.nio.charset.StandardCharsets.UTF_8) : "";
+    }
+
+    /** Waits until the log holds the text (log lines may be written by a native thread). */
+    static void assertLogged(String text) throws Exception {
+        for (int i = 0; i < 250; i++) {
+            if (logText().contains(text)) return;
+            Thread.sleep(20);
+        }
+        org.junit.jupiter.api.Assertions.fail("not in the log: " + text);
     }
 }
