@@ -39,23 +39,26 @@ JNIEnv* JavaCallbackFrame::enter(JavaVM* vm, jobject proxy, std::atomic<jmethodI
             std::string("Keine gültige (Java) ") + texts_.proxyClass + "-Instanz vorhanden.", 0);
     }
     proxy_ = proxy;
-    method_ = methodId.load();
-    if (method_ == nullptr) {
-        ScopedLocalRef<jclass> cls(env_, env_->GetObjectClass(proxy_));
-        if (!cls) {
-            throw Poco::NullPointerException(
-                std::string("Das Ermitteln der Java-Klassen-Referenz ") + texts_.proxyClass + " ist fehlgeschlagen.",
-                0);
-        }
-        method_ = env_->GetMethodID(cls.get(), texts_.methodName, texts_.methodSignature);
-        methodId.store(method_);
-        if (method_ == nullptr) {
-            throw Poco::NullPointerException(std::string("Das Ermitteln der Methoden-ID (") + texts_.methodName +
-                                                 ") der Java-Klasse-" + texts_.proxyClass + " ist fehlgeschlagen.",
-                                             0);
-        }
-    }
+    method_ = resolveMethod(methodId, texts_.methodName, texts_.methodSignature);
     return env_;
+}
+
+jmethodID JavaCallbackFrame::resolveMethod(std::atomic<jmethodID>& methodId, const char* name, const char* signature) {
+    jmethodID method = methodId.load();
+    if (method != nullptr) return method;
+    ScopedLocalRef<jclass> cls(env_, env_->GetObjectClass(proxy_));
+    if (!cls) {
+        throw Poco::NullPointerException(
+            std::string("Das Ermitteln der Java-Klassen-Referenz ") + texts_.proxyClass + " ist fehlgeschlagen.", 0);
+    }
+    method = env_->GetMethodID(cls.get(), name, signature);
+    if (method == nullptr) {
+        throw Poco::NullPointerException(std::string("Das Ermitteln der Methoden-ID (") + name +
+                                             ") der Java-Klasse-" + texts_.proxyClass + " ist fehlgeschlagen.",
+                                         0);
+    }
+    methodId.store(method);
+    return method;
 }
 
 bool JavaCallbackFrame::checkJavaException(const char* function) {

@@ -26,6 +26,9 @@ struct CallbackTexts {
     const char* methodSignature;  // JNI signature, e.g. "([BJ)V"
     const char* signatureText;    // begins the log lines
     const char* placeName;        // names the callback in error reports
+    // A POCO exception other than the null-pointer failures is logged with
+    // its display text too, instead of an error report on standard error.
+    bool logPocoExceptions = false;
 };
 
 // Marks the running thread as inside a callback of the library for its
@@ -52,6 +55,12 @@ public:
         } catch (const Poco::NullPointerException& e) {
             logFailure(e.displayText());
             clearPendingJavaException();
+        } catch (const Poco::Exception& e) {
+            if (texts_.logPocoExceptions)
+                logFailure(e.displayText());
+            else
+                reportFailure(e);
+            clearPendingJavaException();
         } catch (const std::exception& e) {
             reportFailure(e);
             clearPendingJavaException();
@@ -65,11 +74,23 @@ public:
     // missing piece raises Poco::NullPointerException with its text.
     JNIEnv* enter(JavaVM* vm, jobject proxy, std::atomic<jmethodID>& methodId);
 
+    // After `enter`: the id of another method of the proxy's class, looked up
+    // once and kept in `methodId`, for callbacks that call more than one.
+    // Raises the same failures as step 4, with that method's name.
+    jmethodID resolveMethod(std::atomic<jmethodID>& methodId, const char* name, const char* signature);
+
     // Frame steps 6 and 7: the call, then a Java exception it left is logged,
     // described and cleared.
     template <typename... Args>
     void callVoid(Args... args) {
         env_->CallVoidMethod(proxy_, method_, args...);
+        checkJavaException("CallVoidMethod");
+    }
+
+    // The same for a method found with `resolveMethod`.
+    template <typename... Args>
+    void callVoidMethod(jmethodID method, Args... args) {
+        env_->CallVoidMethod(proxy_, method, args...);
         checkJavaException("CallVoidMethod");
     }
 

@@ -30,6 +30,7 @@ import tty
 import sim_progmode
 import sim_rfdiscovery
 import sim_burst
+import sim_devicemonitor
 
 # --- FT1.2 ---------------------------------------------------------------
 START_VAR = 0x68       # start of a variable-length frame
@@ -1421,6 +1422,9 @@ class Simulator:
         fields.setdefault("rf", dict(dev.rf))
         if fields.get("system_broadcast") and dev.sn and "sn" not in fields:
             fields["sn"] = hexs(dev.sn)
+        batch = sim_devicemonitor.rf_info_frames(fields)
+        if batch is not None:
+            return sim_devicemonitor.send_frames(self, batch)
         return self.cmd_inject(fields)
 
     def cmd_rule(self, cmd):
