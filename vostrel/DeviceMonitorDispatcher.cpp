@@ -1,66 +1,27 @@
-// The native methods of DeviceMonitorProxy. Each is a thin shell: handle checks, one call of
-// its adapter operation inside the adapter's call gate and the catch ladder, the failure value.
+// The native methods of DeviceMonitorProxy, each on the shared proxy frame (vostrel/ProxyFrame.h)
+// around one adapter operation.
 #include "vostrel/DeviceMonitorJniAdapter.h"
-#include "vostrel/JniExceptionHelper.h"
-#include "vostrel/JniScoped.h"
-#include "vostrel/NativeFrame.h"
-#include "vostrel/SharedSerialPort.h"
-#include "zadode/access/FT12_SerialPort.h"
-#include "zadode/connector/KitLog.h"
-
-#include <Poco/Exception.h>
+#include "vostrel/ProxyFrame.h"
 
 #include <jni.h>
 
-#include <cstdint>
 #include <memory>
-#include <string>
+#include <utility>
 
 #define DM_EXPORT(name) Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_DeviceMonitorProxy_##name
 #define DM_PLACE "Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_DeviceMonitorProxy_"
 
 namespace {
-const char* const kDispatcherLogger = "vostrel.DeviceMonitorDispatcher";
-const char* const kFailed =
-    "com/mobek/dravolix/dravolixbox/transformation/knxrf/knxrfstackadapter/DeviceMonitorFailedException";
-const char* const kInstantiationException = "java/lang/InstantiationException";
-const char* const kHandleField = "refDeviceMonitorJniAdapter";
-const char* const kNoAdapter = "Keine gültige DeviceMonitorJniAdapter-Instanz vorhanden.";
-const vostrel::JniFamily kFamily = {"DeviceMonitorJniAdapter", kDispatcherLogger, kFailed};
+const vostrel::ProxyFamily kFamily = {
+    {"DeviceMonitorJniAdapter", "vostrel.DeviceMonitorDispatcher",
+     "com/mobek/dravolix/dravolixbox/transformation/knxrf/knxrfstackadapter/DeviceMonitorFailedException"},
+    "refDeviceMonitorJniAdapter"};
 
-// Handle checks, then the operation inside a pass of the adapter's gate. A closed gate (the
-// adapter is being torn down) counts as no adapter.
 template <typename R, typename Op>
 R dispatch(JNIEnv* env, jlong handle, const char* signature, const char* place, Op&& op) noexcept {
-    return vostrel::runExportLadder<R>(env, kFamily, signature, place, [&]() -> R {
-        DeviceMonitorJniAdapter* adapter =
-            vostrel::adapterFromHandle<DeviceMonitorJniAdapter>(env, handle, kFamily, signature);
-        if (adapter == nullptr) return vostrel::FailureValue<R>::get();
-        const std::shared_ptr<zadode::utility::CallGate> gate = adapter->callGate();
-        zadode::utility::CallGate::Pass pass(*gate);
-        if (!pass) {
-            ThrowJavaException(env, kDispatcherLogger, signature, kNoAdapter, kFailed);
-            return vostrel::FailureValue<R>::get();
-        }
-        return op(*adapter);
-    });
+    return vostrel::callProxy<DeviceMonitorJniAdapter, R>(env, handle, kFamily, signature, place,
+                                                          std::forward<Op>(op));
 }
-
-// An adapter under construction: freed with its helpers unless it was handed to Java.
-class AdapterUnderConstruction {
-public:
-    explicit AdapterUnderConstruction(JNIEnv* e) : env(e), adapter(nullptr) {}
-    ~AdapterUnderConstruction() { discard(); }
-    void discard() {
-        if (adapter != nullptr) {
-            adapter->destroyHelperInstances(env);
-            delete adapter;
-            adapter = nullptr;
-        }
-    }
-    JNIEnv* env;
-    DeviceMonitorJniAdapter* adapter;
-};
 }  // namespace
 
 extern "C" {
@@ -69,67 +30,25 @@ JNIEXPORT void JNICALL DM_EXPORT(createInstance)(JNIEnv* env, jobject proxy, jlo
                                                  jobject extendedAddressTemplate, jobject deviceMonitorInfoTemplate) {
     static const char* const sig =
         "void " DM_PLACE "createInstance(JNIEnv*, _jobject*, jlong, _jobject*, _jobject*)";
-    vostrel::runExportLadder<void>(env, kFamily, sig, DM_PLACE "createInstance", [&]() {
-        AdapterUnderConstruction built(env);
-        try {
-            // Handle 0 and a null address give the same text here.
-            if (serialPortHandle == 0)
-                throw Poco::NullPointerException("Keine gültige FT12SerialPortJniAdapter-Instanz vorhanden.");
-            // A share of the port for this call only: the adapter keeps none.
-            const std::shared_ptr<zadode::access::FT12_SerialPort> port = vostrel::sharedSerialPort(serialPortHandle);
-            built.adapter = new DeviceMonitorJniAdapter(port);
-            if (!built.adapter->createHelperInstances(env, proxy, extendedAddressTemplate, deviceMonitorInfoTemplate))
-                throw Poco::NullPointerException(kNoAdapter);
-        } catch (const Poco::NullPointerException& e) {
-            built.discard();
-            ThrowJavaException(env, kDispatcherLogger, sig, e.displayText(), kInstantiationException);
-            return;
-        }
-
-        vostrel::ScopedLocalRef<jclass> cls(env, env->GetObjectClass(proxy));
-        jfieldID field = cls ? env->GetFieldID(cls.get(), kHandleField, "J") : nullptr;
-        if (field == nullptr || env->ExceptionCheck()) {
-            vostrel::ScopedLocalRef<jthrowable> pending(env, vostrel::takePendingException(env));
-            built.discard();
-            vostrel::raiseInstantiationException(env, kDispatcherLogger, sig, pending.get());
-            return;
-        }
-        if (env->GetLongField(proxy, field) != 0) {
-            // The earlier adapter stays alive, unreachable from this proxy.
-            ZADODE_KIT_LOG("vostrel.DeviceMonitorJniAdapter", Poco::Message::PRIO_WARNING,
-                           std::string(sig) + ": Der Proxy hatte bereits eine DeviceMonitorJniAdapter-Instanz; "
-                                              "ihre Referenz wird überschrieben.");
-        }
-        env->SetLongField(proxy, field, static_cast<jlong>(reinterpret_cast<std::intptr_t>(built.adapter)));
-        built.adapter = nullptr;
-    });
+    // Handle 0 is refused with the text of a null address here, as the
+    // monitor's Java side expects one text for both.
+    const jlong nullAddress = jlong(1) << 32;
+    vostrel::createProxyInstance<DeviceMonitorJniAdapter>(
+        env, proxy, serialPortHandle == 0 ? nullAddress : serialPortHandle, kFamily, sig, DM_PLACE "createInstance",
+        // The adapter keeps no share of the port: the monitor only subscribes to it.
+        [](std::shared_ptr<zadode::access::FT12_SerialPort> port) { return new DeviceMonitorJniAdapter(port); },
+        [&](DeviceMonitorJniAdapter& a) {
+            return a.createHelperInstances(env, proxy, extendedAddressTemplate, deviceMonitorInfoTemplate);
+        });
 }
 
 JNIEXPORT void JNICALL DM_EXPORT(destroyInstance)(JNIEnv* env, jobject proxy, jlong handle) {
     static const char* const sig = "void " DM_PLACE "destroyInstance(JNIEnv*, _jobject*, jlong)";
-    vostrel::runExportLadder<void>(env, kFamily, sig, DM_PLACE "destroyInstance", [&]() {
-        DeviceMonitorJniAdapter* adapter =
-            vostrel::adapterFromHandle<DeviceMonitorJniAdapter>(env, handle, kFamily, sig);
-        if (adapter == nullptr) return;
-        if (!adapter->mayTearDownOnCurrentThread()) {
-            // From a Java handler of this adapter's events the tear-down would wait for the
-            // handler itself; nothing is changed.
-            ThrowJavaException(env, kDispatcherLogger, sig,
-                               "Der DeviceMonitorJniAdapter kann nicht aus einem Callback-Thread heraus "
-                               "zerstört werden.",
-                               kFailed);
-            return;
-        }
-        {
-            vostrel::ScopedLocalRef<jclass> cls(env, env->GetObjectClass(proxy));
-            jfieldID field = cls ? env->GetFieldID(cls.get(), kHandleField, "J") : nullptr;
-            if (field != nullptr) env->SetLongField(proxy, field, 0);
-            else if (env->ExceptionCheck()) env->ExceptionClear();
-        }
-        adapter->stopCallsAndEvents();
-        adapter->destroyHelperInstances(env);
-        delete adapter;
-    });
+    // Once the gate is closed and the running calls and events have left, the
+    // monitor's callback and subscription go before the JNI state does.
+    vostrel::destroyProxyInstance<DeviceMonitorJniAdapter>(env, proxy, handle, kFamily, sig,
+                                                           DM_PLACE "destroyInstance",
+                                                           [](DeviceMonitorJniAdapter& a) { a.bringToRest(); });
 }
 
 JNIEXPORT void JNICALL DM_EXPORT(registerBatteryStatusChangedEvent)(JNIEnv* env, jobject proxy, jlong handle,

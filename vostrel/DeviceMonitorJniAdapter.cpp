@@ -168,18 +168,13 @@ bool DeviceMonitorJniAdapter::mayTearDownOnCurrentThread() const {
     return !gate->heldByCurrentThread() && !vostrel::JavaCallbackFrame::onNativeCallbackThread();
 }
 
-void DeviceMonitorJniAdapter::stopCallsAndEvents() {
-    gate->close();
-    {
-        Poco::ScopedWriteRWLock lock(eventLock);
-        if (deviceMonitor != nullptr) {
-            deviceMonitor->setCallback(zadode::access::DeviceMonitor::Callback(), 0);
-            deviceMonitor->disconnect();
-        }
+void DeviceMonitorJniAdapter::bringToRest() {
+    // A callback that became due before this meets the closed gate.
+    Poco::ScopedWriteRWLock lock(eventLock);
+    if (deviceMonitor != nullptr) {
+        deviceMonitor->setCallback(zadode::access::DeviceMonitor::Callback(), 0);
+        deviceMonitor->disconnect();
     }
-    // A callback that became due before the callback went meets the closed
-    // gate; one already inside it is waited for here.
-    gate->waitForOtherThreads();
 }
 
 void DeviceMonitorJniAdapter::ThrowJavaException(JNIEnv* env, std::string prettyFunction, std::string message,

@@ -86,10 +86,9 @@ public:
     // False inside a callback of the library (a Java handler of this
     // adapter's events among them): the tear-down would wait for itself.
     bool mayTearDownOnCurrentThread() const;
-    // Refuses new calls and callbacks, takes the callback and the
-    // subscription off the monitor and waits for the calls and callbacks
-    // running on other threads.
-    void stopCallsAndEvents();
+    // After the gate is closed and the running calls and callbacks have left:
+    // takes the callback and the subscription off the monitor.
+    void bringToRest();
 
 private:
     // Installs onDeviceInfo with period 1, or removes the callback; under

@@ -30,6 +30,7 @@
 //
 // What the frame needs of the adapter:
 //   bool createHelperInstances(JNIEnv*, jobject proxy);      false: the adapter is deleted again
+//                                                            (or a makeHelpers step of its own)
 //   void destroyHelperInstances(JNIEnv*);                    may run more than once
 //   std::shared_ptr<zadode::utility::CallGate> callGate() const;
 //   bool mayTearDownOnCurrentThread() const;                 false on the library's own threads
@@ -66,6 +67,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace zadode {
 namespace access {
@@ -130,10 +132,13 @@ private:
 }  // namespace detail
 
 // createInstance(env, proxy, serialPortHandle). `construct(port)` returns the
-// new adapter (an exception it throws frees nothing of the caller's).
-template <typename Adapter, typename Construct>
+// new adapter (an exception it throws frees nothing of the caller's);
+// `makeHelpers(adapter)` makes its helpers, false when they cannot be had (for
+// a proxy whose createInstance passes more than the proxy to them).
+template <typename Adapter, typename Construct, typename MakeHelpers>
 void createProxyInstance(JNIEnv* env, jobject proxy, jlong serialPortHandle, const ProxyFamily& proxyFamily,
-                         const char* signature, const char* place, Construct&& construct) noexcept {
+                         const char* signature, const char* place, Construct&& construct,
+                         MakeHelpers&& makeHelpers) noexcept {
     const JniFamily& family = proxyFamily.family;
     runExportLadder<void>(env, family, signature, place, [&] {
         detail::BuiltAdapter<Adapter> built(env);
@@ -142,8 +147,7 @@ void createProxyInstance(JNIEnv* env, jobject proxy, jlong serialPortHandle, con
             Adapter* adapter = construct(port);
             if (adapter == nullptr) throw Poco::NullPointerException(detail::missingAdapterText(family));
             built.take(adapter, false);
-            if (!adapter->createHelperInstances(env, proxy))
-                throw Poco::NullPointerException(detail::missingAdapterText(family));
+            if (!makeHelpers(*adapter)) throw Poco::NullPointerException(detail::missingAdapterText(family));
             built.take(adapter, true);
         } catch (const Poco::NullPointerException& e) {
             built.discard();
@@ -162,6 +166,14 @@ void createProxyInstance(JNIEnv* env, jobject proxy, jlong serialPortHandle, con
                            family, signature);
         built.publish();
     });
+}
+
+template <typename Adapter, typename Construct>
+void createProxyInstance(JNIEnv* env, jobject proxy, jlong serialPortHandle, const ProxyFamily& proxyFamily,
+                         const char* signature, const char* place, Construct&& construct) noexcept {
+    createProxyInstance<Adapter>(env, proxy, serialPortHandle, proxyFamily, signature, place,
+                                 std::forward<Construct>(construct),
+                                 [env, proxy](Adapter& adapter) { return adapter.createHelperInstances(env, proxy); });
 }
 
 // destroyInstance(env, proxy, handle). `bringToRest(adapter)` runs once no

@@ -115,7 +115,7 @@ class DeviceMonitorProxyFrameTest extends DeviceMonitorTestBase {
         m.createInstance(port.getHandle(), new ExtendedAddress(), new DeviceMonitorInfo());
         long second = m.getHandle();
         assertTrue(second != 0 && second != first);
-        assertLogged("Der Proxy hatte bereits eine DeviceMonitorJniAdapter-Instanz; ihre Referenz wird überschrieben.");
+        assertLogged(": Die vorhandene Referenz auf den DeviceMonitorJniAdapter wird überschrieben.");
         // Both adapters are whole; the first is freed through its handle.
         assertTrue(m.keys(first) != null);
         m.destroyInstance(first);

@@ -30,9 +30,8 @@ class DeviceMonitorTableTest extends DeviceMonitorTestBase {
     void framesWithoutAndWithRfInformationMakeOneRecordPerKey() throws Exception {
         DeviceMonitorProxy m = newMonitor(null);
         long h = m.getHandle();
-        int address = freshAddress();
         String sn = "00 FA 10 00 12 05";
-        device(address, sn);
+        int address = deviceWithSerial(sn);
 
         send(address, null, 5);
         ExtendedAddress plain = new ExtendedAddress(address, 0);
@@ -73,10 +72,9 @@ class DeviceMonitorTableTest extends DeviceMonitorTestBase {
     void keysComeInKeyOrderAndEachFindsItsRecord() throws Exception {
         DeviceMonitorProxy m = newMonitor(null);
         long h = m.getHandle();
-        int first = freshAddress();
-        int second = freshAddress();
         String sn = "00 FA 10 00 00 01";
-        device(first, sn);
+        int first = deviceWithSerial(sn);
+        int second = freshAddress();
         send(second, 0x02, 2);
         systemBroadcasts(first, 0x06, 0x0A, 0x0E);
         send(first, null, 4);
@@ -167,9 +165,8 @@ class DeviceMonitorTableTest extends DeviceMonitorTestBase {
     void wideJavaValuesAreCutToTheKeysWidths() throws Exception {
         DeviceMonitorProxy m = newMonitor(null);
         long h = m.getHandle();
-        int address = freshAddress();
         String sn = "00 FA 10 00 00 07";
-        device(address, sn);
+        int address = deviceWithSerial(sn);
         systemBroadcasts(address, 0x0E);
         ExtendedAddress key = new ExtendedAddress(address, serial(sn));
         awaitCount(m, key, 1);

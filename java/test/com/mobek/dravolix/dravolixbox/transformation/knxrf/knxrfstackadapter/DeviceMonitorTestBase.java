@@ -190,6 +190,13 @@ abstract class DeviceMonitorTestBase {
         sim.cmd("device", "ia", address, "sn", serialHex);
     }
 
+    /** A scripted device with the serial number, on a fresh address; returns the address. */
+    static int deviceWithSerial(String serialHex) {
+        int address = freshAddress();
+        device(address, serialHex);
+        return address;
+    }
+
     /** The device sends one system broadcast per RF-Info octet, in order. */
     static void systemBroadcasts(int address, int... rfInfos) {
         List<Integer> infos = new ArrayList<>();
