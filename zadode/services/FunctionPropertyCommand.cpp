@@ -21,6 +21,7 @@ bool FunctionPropertyCommand::run(unsigned short individualAddress, unsigned cha
 
 void FunctionPropertyCommand::validateInputsImpl()
 {
+    DeviceService::validateInputsImpl();
     detail::validateFunctionPropertyInputs(*this);
 }
 

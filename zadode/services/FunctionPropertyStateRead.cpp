@@ -21,6 +21,7 @@ bool FunctionPropertyStateRead::run(unsigned short individualAddress, unsigned c
 
 void FunctionPropertyStateRead::validateInputsImpl()
 {
+    DeviceService::validateInputsImpl();
     detail::validateFunctionPropertyInputs(*this);
 }
 

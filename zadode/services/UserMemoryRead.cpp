@@ -25,6 +25,7 @@ bool UserMemoryRead::run(unsigned short individualAddress, unsigned int address,
 
 void UserMemoryRead::validateInputsImpl()
 {
+    DeviceService::validateInputsImpl();
     detail::validateUserMemoryAddress(*this);
     const unsigned int number = getValue<unsigned char>(keys::Number_In);
     if (number == 0 || number > detail::MaxUserMemoryOctets)

@@ -26,6 +26,7 @@ bool UserMemoryWrite::run(
 
 void UserMemoryWrite::validateInputsImpl()
 {
+    DeviceService::validateInputsImpl();
     detail::validateUserMemoryAddress(*this);
     const std::size_t size = getReference<std::vector<unsigned char>>(keys::Data_In).size();
     if (size == 0 || size > detail::MaxUserMemoryOctets)
