@@ -1,0 +1,157 @@
+package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.fail;
+
+import com.mobek.dravolix.testbed.SimulatedTransceiver;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.TimeUnit;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.function.Executable;
+
+/**
+ * An update client on a serial port opened on the simulated transceiver, with a recorder of
+ * its callbacks. The simulator and the port serve every test of a class; each test gets its
+ * own client.
+ */
+abstract class UpdateClientTestBase {
+    static final String EXPORT = "Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_UpdateClientProxy_";
+    static final String NO_PROCESS = "Keine gültige Update-Prozess-Instanz vorhanden.";
+
+    /** One callback: a status report, or the completion (progress -1, status -1). */
+    static final class Report {
+        final int progress;
+        final int status;
+        final List<DeviceWithUpdateError> failed;
+
+        Report(int progress, int status, List<DeviceWithUpdateError> failed) {
+            this.progress = progress;
+            this.status = status;
+            this.failed = failed;
+        }
+
+        boolean isCompletion() {
+            return status == -1;
+        }
+
+        @Override
+        public String toString() {
+            return isCompletion() ? "completed" : "(" + progress + ", " + status + ", " + failed + ")";
+        }
+    }
+
+    /** Records every callback; an optional action runs inside each. */
+    static class Recorder implements UpdateClientProxy.Listener {
+        final BlockingQueue<Report> reports = new LinkedBlockingQueue<>();
+        volatile Runnable inStatus;
+        volatile Runnable inCompletion;
+
+        @Override
+        public void onUpdateStatus(int progress, int status, List<DeviceWithUpdateError> failed) {
+            reports.add(new Report(progress, status, new ArrayList<>(failed)));
+            Runnable r = inStatus;
+            if (r != null) r.run();
+        }
+
+        @Override
+        public void onUpdateProcessCompleted() {
+            reports.add(new Report(-1, -1, List.of()));
+            Runnable r = inCompletion;
+            if (r != null) r.run();
+        }
+
+        /** Every report up to and including the completion. */
+        List<Report> untilCompletion(double timeoutS) throws Exception {
+            List<Report> out = new ArrayList<>();
+            long deadline = System.nanoTime() + (long) (timeoutS * 1e9);
+            for (;;) {
+                Report r = reports.poll(Math.max(0, deadline - System.nanoTime()), TimeUnit.NANOSECONDS);
+                if (r == null) fail("no completion within " + timeoutS + " s; got " + out);
+                out.add(r);
+                if (r.isCompletion()) return out;
+            }
+        }
+    }
+
+    static SimulatedTransceiver sim;
+    static SerialPortProxy port;
+    UpdateClientProxy client;
+    long ref;
+    final Recorder recorder = new Recorder();
+
+    @BeforeAll
+    static void openPort() throws Exception {
+        Files.createDirectories(Paths.get("log"));
+        sim = SimulatedTransceiver.start();
+        port = new SerialPortProxy();
+        port.createInstance(6); // information: the adapter's information lines are written
+        port.open(port.getHandle(), sim.slavePath());
+    }
+
+    @AfterAll
+    static void closePort() throws Exception {
+        if (port != null && port.getHandle() != 0) port.destroyInstance(port.getHandle());
+        if (sim != null) sim.close();
+    }
+
+    @BeforeEach
+    void startClient() throws Exception {
+        client = new UpdateClientProxy();
+        client.addListener(recorder);
+        client.createInstance(port.getHandle(), new DeviceWithUpdateError(0L, 0));
+        ref = client.getHandle();
+        assertNotEquals(0, ref);
+    }
+
+    @AfterEach
+    void stopClient() throws Exception {
+        if (client != null && client.getHandle() != 0) client.destroyInstance(client.getHandle());
+    }
+
+    /** Polls until no process is left (a close asked for inside a callback completes at a later call). */
+    void awaitNoProcess() throws Exception {
+        for (int i = 0; i < 500; i++) {
+            if (!client.isUpdateProcessActive(ref)) return;
+            Thread.sleep(20);
+        }
+        fail("the update process was never closed");
+    }
+
+    /** The text of an exception the adapter raises itself (code -1). */
+    static String own(String operation, String message) {
+        return "void UpdateClientJniAdapter::" + operation + ": " + message + " ErrorCode (0xffffffff)\n";
+    }
+
+    static <T extends Throwable> T assertRaises(Class<T> type, String message, Executable call) {
+        T e = assertThrows(type, call);
+        assertEquals(type, e.getClass(), "exception class");
+        assertEquals(message, e.getMessage());
+        return e;
+    }
+
+    static String logText() throws Exception {
+        Path p = Paths.get("log", "logfile_knxrfstack.txt");
+        return Files.exists(p) ? new String(Files.readAllBytes(p), StandardCharsets.UTF_8) : "";
+    }
+
+    /** Waits until the log holds the text (log lines may come from the update thread). */
+    static void assertLogged(String text) throws Exception {
+        for (int i = 0; i < 250; i++) {
+            if (logText().contains(text)) return;
+            Thread.sleep(20);
+        }
+        fail("not in the log: " + text);
+    }
+}
