@@ -38,6 +38,7 @@ public final class Demo {
             radioTraffic(sim, port);
             sendGroupTelegram(sim, port);
             objectServer(sim, port);
+            BroadcastDemo.run(sim, port, Demo::say, Demo::detail);
             closePort(port);
             say("Done.");
         }
