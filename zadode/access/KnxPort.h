@@ -53,7 +53,12 @@ class KnxPort : public AccessPort {
   std::vector<unsigned char> getSerialNumber();
   void setSerialNumber(const std::vector<unsigned char>& serialNumber);
   std::vector<unsigned char> getRfDomainAddress();
+  // Waits for an RF discovery that holds rfDiscoveryMutex() on another
+  // thread, so the discovery's restore never overwrites the new address.
   void setRfDomainAddress(const std::vector<unsigned char>& domainAddress);
+  // Held by an RF discovery for its save, zeroing, search and restore of the
+  // RF domain address: one discovery per port at a time.
+  std::recursive_timed_mutex& rfDiscoveryMutex() { return m_rfDiscoveryMutex; }
 
   // How long a transmission waits for the L_Data.con of an L_Data.req.
   void setLDataConfirmTimeout(unsigned int milliseconds);
@@ -135,6 +140,7 @@ class KnxPort : public AccessPort {
   std::map<std::string, std::vector<unsigned char>> m_properties;
 
   std::mutex m_exchangeMutex;  // one local device management exchange at a time
+  std::recursive_timed_mutex m_rfDiscoveryMutex;
 
   // The pending exchange and the late confirmations, shared with the receive
   // thread; never held across a send or a wait.

@@ -72,8 +72,9 @@ TEST_F(ObjectLinks, ReadSendsTheHandleAndIteratorAndReadsTheLink)
             EXPECT_EQ(0, c.code);
         } catch (const Poco::Exception& e) {
             EXPECT_EQ(c.code, e.code()) << e.displayText();
-            if (c.code == 8198)
+            if (c.code == 8198) {
                 EXPECT_EQ(c.message, e.displayText());
+            }
         }
         EXPECT_EQ(std::vector<std::string>{"11 00 9C 60 00 00 11 01 07 02 C8 01 3F 00 00 10 00"}, sentSince(since));
         const ReadObjectLink_Out out(read);
@@ -82,8 +83,9 @@ TEST_F(ObjectLinks, ReadSendsTheHandleAndIteratorAndReadsTheLink)
         EXPECT_EQ(bytes(c.serial), out.getSerialNumber());
         EXPECT_EQ(c.groupAddress, out.getGroupAddress());
         EXPECT_EQ(c.handle, out.getHandle());
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(1, out.getObjectIndex());
+        }
     }
     expectCleanDissection(sim);
 
@@ -126,8 +128,9 @@ TEST_F(ObjectLinks, WriteAddsAndDeletesAndKeepsTheReturnCode)
         EXPECT_EQ(std::vector<std::string>{c.sent}, sentSince(since));
         EXPECT_EQ(c.returnCode, WriteObjectLink_Out(write).getReturnCode());
         const WriteObjectLink_In in(write);
-        if (in.getShouldDeleteLink())
+        if (in.getShouldDeleteLink()) {
             EXPECT_FALSE(in.getIsSending());
+        }
     }
     expectCleanDissection(sim);
 
