@@ -323,7 +323,6 @@ void CUpdate::resetRunState()
 
 void CUpdate::runSequence()
 {
-    const Pauses pauses = getPauses();
     std::unique_ptr<srec::CSRecordDatei> image(new srec::CSRecordDatei(imageName));
 
     const unsigned int total = image->getGesamtLaenge() / TRANS_BUFFER_SZ;
@@ -334,7 +333,7 @@ void CUpdate::runSequence()
     // Preparation: own Update IDs, update stack.
     setUpdateIDs();
     setTransUpdateStack();
-    helperclass::wait(pauses.afterStart);
+    helperclass::wait(getPauses().afterStart);
 
     // Test phase: start, image check and correction answered by each device.
     for (std::size_t k = 0; k < devices.size(); ++k) {
@@ -343,17 +342,17 @@ void CUpdate::runSequence()
             dropOutAfterTest(k);
             continue;
         }
-        helperclass::wait(pauses.afterStart);
+        helperclass::wait(getPauses().afterStart);
         if (!imageCheckREQ(static_cast<int>(device.getUpdateID()))) {
             dropOutAfterTest(k);
             continue;
         }
-        helperclass::wait(pauses.afterTest);
+        helperclass::wait(getPauses().afterTest);
         if (!testCorrectTransmissionErrors(device.getUpdateID())) {
             dropOutAfterTest(k);
             continue;
         }
-        helperclass::wait(pauses.afterTest);
+        helperclass::wait(getPauses().afterTest);
     }
     if (!anyDeviceAvailable()) {
         reportValMax();
@@ -364,7 +363,7 @@ void CUpdate::runSequence()
     for (srec::ICSpeicherBereich* area = image->getNaechstenBereich(true); area != nullptr;
          area = image->getNaechstenBereich(false)) {
         updateStartREQ(area);
-        helperclass::wait(pauses.afterStart);
+        helperclass::wait(getPauses().afterStart);
         transmitImage();
         for (std::size_t k = 0; k < devices.size(); ++k) {
             CDevice& device = devices[k];

@@ -27,10 +27,12 @@ import threading
 import time
 import tty
 
-import sim_progmode
-import sim_rfdiscovery
 import sim_burst
 import sim_devicemonitor
+import sim_pace
+import sim_progmode
+import sim_rfdiscovery
+import sim_update
 
 # --- FT1.2 ---------------------------------------------------------------
 START_VAR = 0x68       # start of a variable-length frame
@@ -497,6 +499,8 @@ class Simulator:
         self.rules = []
         self.rf_discovery = sim_rfdiscovery.RfDiscovery(self, parse_hex, knx_addr, hexs)
         self.prog_mode = sim_progmode.ProgModeDevices(self, parse_hex, knx_addr, hexs)
+        self.update_devices = sim_update.UpdateDevices(self, parse_hex, knx_addr, hexs)
+        self.pace = sim_pace.LinePace()
 
         # outgoing frames to the host, in order; sent by the sender thread
         self.txq = collections.deque()
@@ -572,6 +576,7 @@ class Simulator:
             for i, piece in enumerate(pieces):
                 if i and gap:
                     time.sleep(gap)
+                self.pace.sim_unit(len(piece))
                 self._write_all(piece)
 
     def _write_all(self, data):
@@ -641,6 +646,7 @@ class Simulator:
             b = buf[0]
             if b == ACK:
                 del buf[0]
+                self.pace.host_unit(1)
                 self.record("host", "ack", bytes([ACK]))
                 self.pending_ack.set()
                 continue
@@ -654,6 +660,7 @@ class Simulator:
                     del buf[0]
                     continue
                 del buf[:4]
+                self.pace.host_unit(4)
                 self.record("host", "fixed", frame, ctrl=frame[1])
                 self._on_fixed(frame[1])
                 continue
@@ -685,6 +692,7 @@ class Simulator:
                     del buf[:total]
                     continue
                 del buf[:total]
+                self.pace.host_unit(total)
                 self._on_data(control, cemi, frame)
                 continue
             # anything else: skip up to the next start character
@@ -995,7 +1003,8 @@ class Simulator:
             devices = list(self.devices)
         for r in rules:
             r.fire(self, req)
-        if rules or (self.rf_discovery.on_radio(req) | self.prog_mode.on_radio(req)):
+        if rules or (self.rf_discovery.on_radio(req) | self.prog_mode.on_radio(req)
+                     | self.update_devices.on_radio(req)):
             return
         for d in devices:
             with self.lock:  # the tables change here and are read by device_state
@@ -1053,7 +1062,8 @@ class Simulator:
             name = cmd.get("cmd")
             if not isinstance(name, str):
                 raise CommandError("malformed command: missing \"cmd\"")
-            fn = getattr(self, "cmd_" + name, None) or self.rf_discovery.command(name) or self.prog_mode.command(name)
+            fn = getattr(self, "cmd_" + name, None) or self.rf_discovery.command(name) \
+                or self.prog_mode.command(name) or self.update_devices.command(name) or self.pace.command(name)
             if fn is None:
                 raise CommandError("unknown command: %s" % name)
             result = fn(cmd) or {}
@@ -1408,6 +1418,9 @@ class Simulator:
                             "memory": {"0x%04X" % a: "%02X" % b for a, b in sorted(d.memory.items())},
                             "group_values": {"%d" % ga: (v if isinstance(v, int) else hexs(v))
                                              for ga, v in d.group_values.items()}}
+        state = self.update_devices.state(ia)
+        if state is not None:
+            return state
         raise CommandError("no device %s" % cmd["ia"])
 
     def cmd_device_send(self, cmd):
