@@ -160,4 +160,33 @@ JNIEXPORT jshort JNICALL DSP(keyWrite)(JNIEnv* env, jobject proxy, jlong handle,
     static const char* const sig = "jshort " DSP_TEXT "keyWrite(JNIEnv*, _jobject*, jlong, jlong, jshort, jlong)";
     return dispatch<jshort>(env, handle, sig, DSP_TEXT "keyWrite", [&](Adapter& a) { return a.keyWrite(env, proxy, ia, level, key); });
 }
+JNIEXPORT void JNICALL DSP(sendLocalisationCommandDevice)(JNIEnv* env, jobject proxy, jlong handle, jlong ia, jboolean disablePhysicalAction, jboolean start, jint channel)
+{
+    static const char* const sig = "void " DSP_TEXT "sendLocalisationCommandDevice(JNIEnv*, _jobject*, jlong, jlong, jboolean, jboolean, jint)";
+    dispatch<void>(env, handle, sig, DSP_TEXT "sendLocalisationCommandDevice", [&](Adapter& a) { a.sendLocalisationCommandDevice(env, proxy, ia, disablePhysicalAction, start, channel); });
+}
+
+JNIEXPORT void JNICALL DSP(connectLocalisationReportEventSignal)(JNIEnv* env, jobject proxy, jlong handle)
+{
+    static const char* const sig = "void " DSP_TEXT "connectLocalisationReportEventSignal(JNIEnv*, _jobject*, jlong)";
+    dispatch<void>(env, handle, sig, DSP_TEXT "connectLocalisationReportEventSignal", [&](Adapter& a) { a.connectLocalisationReportEventSignal(env, proxy); });
+}
+
+JNIEXPORT void JNICALL DSP(disconnectLocalisationReportEventSignal)(JNIEnv* env, jobject proxy, jlong handle)
+{
+    static const char* const sig = "void " DSP_TEXT "disconnectLocalisationReportEventSignal(JNIEnv*, _jobject*, jlong)";
+    dispatch<void>(env, handle, sig, DSP_TEXT "disconnectLocalisationReportEventSignal", [&](Adapter& a) { a.disconnectLocalisationReportEventSignal(env, proxy); });
+}
+
+JNIEXPORT jobject JNICALL DSP(readObjectLink)(JNIEnv* env, jobject proxy, jlong handle, jlong ia, jshort oi, jint linkHandle, jshort iterator)
+{
+    static const char* const sig = "_jobject* " DSP_TEXT "readObjectLink(JNIEnv*, _jobject*, jlong, jlong, jshort, jint, jshort)";
+    return dispatch<jobject>(env, handle, sig, DSP_TEXT "readObjectLink", [&](Adapter& a) { return a.readObjectLink(env, proxy, ia, oi, linkHandle, iterator); });
+}
+
+JNIEXPORT jshort JNICALL DSP(writeObjectLink)(JNIEnv* env, jobject proxy, jlong handle, jlong ia, jshort oi, jboolean sending, jboolean shouldDelete, jlong serialNumber, jint groupAddress, jint linkHandle)
+{
+    static const char* const sig = "jshort " DSP_TEXT "writeObjectLink(JNIEnv*, _jobject*, jlong, jlong, jshort, jboolean, jboolean, jlong, jint, jint)";
+    return dispatch<jshort>(env, handle, sig, DSP_TEXT "writeObjectLink", [&](Adapter& a) { return a.writeObjectLink(env, proxy, ia, oi, sending, shouldDelete, serialNumber, groupAddress, linkHandle); });
+}
 }

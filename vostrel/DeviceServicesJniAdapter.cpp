@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "vostrel/DeviceServicesJniSupport.h"
+#include "services/report/LocalisationReport.h"
 #include "vostrel/JavaCallback.h"
 #include "vostrel/JniHelperFunctions.h"
 #include "zadode/access/FT12_SerialPort.h"
@@ -94,6 +95,14 @@ DeviceServicesJniAdapter::~DeviceServicesJniAdapter()
     }
     else
         DS_ADAPTER_LOG(Poco::Message::PRIO_WARNING, createLogMessageString(sig, NoServicePort));
+    // Deleted without its helpers' tear-down: the report still ends here. Nothing leaves.
+    try
+    {
+        endLocalisationReport();
+    }
+    catch (...)
+    {
+    }
 }
 
 std::shared_ptr<zadode::services::ServicePort> DeviceServicesJniAdapter::CreateServicePort(
@@ -136,6 +145,8 @@ bool DeviceServicesJniAdapter::createHelperInstances(JNIEnv* env, jobject proxy)
 
 void DeviceServicesJniAdapter::destroyHelperInstances(JNIEnv* env)
 {
+    // The report's callback uses the references below: it ends first.
+    endLocalisationReport();
     std::lock_guard<std::mutex> lock(cacheMutex);
     ResultClass* entries[] = {&propertyValueOut,           &deviceDescriptorType2ReadOut,
                               &functionPropertyOut,        &propertyDescriptionReadOut,

@@ -24,6 +24,7 @@ class FT12_SerialPort;
 }
 namespace services {
 class ServicePort;
+class LocalisationReport;
 }
 }
 
@@ -121,6 +122,27 @@ public:
     jshort authorizeRequest(JNIEnv* env, jobject proxy, jlong individualAddress, jlong key);
     jshort keyWrite(JNIEnv* env, jobject proxy, jlong individualAddress, jshort level, jlong key);
 
+    // Object links.
+    jobject readObjectLink(JNIEnv* env, jobject proxy, jlong individualAddress, jshort objectIndex, jint handle,
+                           jshort iterator);
+    jshort writeObjectLink(JNIEnv* env, jobject proxy, jlong individualAddress, jshort objectIndex,
+                           jboolean isSending, jboolean shouldDeleteLink, jlong serialNumber, jint groupAddress,
+                           jint handle);
+    jobject createInstance_ReadObjectLink_Out(JNIEnv* env, jshort objectIndex, jboolean isSending,
+                                              jlong serialNumber, jint groupAddress, jint handle, jshort returnCode);
+
+    // Localisation.
+    void sendLocalisationCommandDevice(JNIEnv* env, jobject proxy, jlong individualAddress,
+                                       jboolean disablePhysicalAction, jboolean start, jint channel);
+    void connectLocalisationReportEventSignal(JNIEnv* env, jobject proxy);
+    void disconnectLocalisationReportEventSignal(JNIEnv* env, jobject proxy);
+    // The report's callback, on the kit's signal thread.
+    void onLocalisationReport(unsigned short individualAddress, unsigned short channel);
+    // Ends a connected report for good: no callback reaches Java once it returns (except the
+    // one that calls it), and a failed switch-off is logged, not raised. Part of the
+    // tear-down; destroyInstance runs it once no other call is inside the adapter.
+    void endLocalisationReport();
+
     // Tear-down. Every native call holds a pass of this gate while it runs.
     std::shared_ptr<zadode::utility::CallGate> callGate() const { return gate; }
     // Whether destroyInstance may run on the calling thread: not on the kit's signal thread or
@@ -167,6 +189,12 @@ private:
 
     std::shared_ptr<zadode::services::ServicePort> servicePort;
     JniHelperFunctions* jniHelper;
+    // The connected report, and the gate its callback passes to reach Java. The mutex guards
+    // only taking the report out of the field and putting it back, never a disconnect: a
+    // disconnect may wait for the signal thread, which may be waiting for this very lock.
+    std::unique_ptr<zadode::services::LocalisationReport> localisationReport;
+    std::shared_ptr<zadode::utility::CallGate> reportGate;
+    std::mutex reportMutex;
     std::shared_ptr<zadode::access::FT12_SerialPort> serialPort;
     JavaVM* javaVM;
     jobject proxyReference;

@@ -65,7 +65,17 @@ class DeviceServicesProxyFrameTest extends DeviceServicesTestBase {
                         () -> { p.switchProgMode(h, DEVICE, true); return null; }),
                 n("jint", "readDownloadCounter", ", jlong", () -> p.readDownloadCounter(h, DEVICE)),
                 n("jshort", "authorizeRequest", ", jlong, jlong", () -> p.authorizeRequest(h, DEVICE, 1)),
-                n("jshort", "keyWrite", ", jlong, jshort, jlong", () -> p.keyWrite(h, DEVICE, s, 1))));
+                n("jshort", "keyWrite", ", jlong, jshort, jlong", () -> p.keyWrite(h, DEVICE, s, 1)),
+                n("void", "sendLocalisationCommandDevice", ", jlong, jboolean, jboolean, jint",
+                        () -> { p.sendLocalisationCommandDevice(h, DEVICE, true, true, 1); return null; }),
+                n("void", "connectLocalisationReportEventSignal", "",
+                        () -> { p.connectLocalisationReportEventSignal(h); return null; }),
+                n("void", "disconnectLocalisationReportEventSignal", "",
+                        () -> { p.disconnectLocalisationReportEventSignal(h); return null; }),
+                n("_jobject*", "readObjectLink", ", jlong, jshort, jint, jshort",
+                        () -> p.readObjectLink(h, DEVICE, s, 1, s)),
+                n("jshort", "writeObjectLink", ", jlong, jshort, jboolean, jboolean, jlong, jint, jint",
+                        () -> p.writeObjectLink(h, DEVICE, s, true, false, 1, 1, 1))));
         return list;
     }
 
