@@ -11,6 +11,7 @@ packages=(
   junit5
   clang-14 libclang-rt-14-dev
   tshark
+  knxd knxd-tools
 )
 
 missing=()

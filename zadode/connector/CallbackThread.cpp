@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace zadode {
@@ -58,6 +59,8 @@ void CallbackThread::start() {
   // thread, so the body can ask for its stop mark without a cycle.
   state->thread = std::thread([state]() {
     CallbackThread self(state);
+    // The name shows in ps, top, perf and /proc/<pid>/task/*/comm (at most 15 characters).
+    ::pthread_setname_np(::pthread_self(), state->name.substr(0, 15).c_str());
     ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_INFORMATION,
                    Poco::format("Callback thread running [id %d, %s]", state->id, state->name));
     try {
