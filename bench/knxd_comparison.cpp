@@ -19,7 +19,8 @@
 // Notification and the rest of the kit's) and the calling thread.
 // Thread CPU and wake-ups come from /proc/<pid>/task/*/schedstat.
 //
-// Run by hand: bench_knxd_comparison [sends] [frames] [idle seconds]. It is
+// Run by hand: bench_knxd_comparison [sends] [frames] [idle seconds]
+// [knxd|library] (the last to measure one side alone, for a profiler). It is
 // a benchmark, not a test: it asserts nothing.
 #include "support/SimTransceiver.h"
 
@@ -111,6 +112,18 @@ bool libraryThread(const std::string& name) {
 
 bool anyThread(const std::string&) { return true; }
 
+// The calling (main) thread of this process.
+TaskFigures mainThread() {
+  TaskFigures out;
+  unsigned long long run = 0, wait = 0, slices = 0;
+  const std::string path = "/proc/self/task/" + std::to_string(::getpid()) + "/schedstat";
+  if (std::sscanf(readFirstLine(path).c_str(), "%llu %llu %llu", &run, &wait, &slices) == 3) {
+    out.cpuSeconds = run / 1e9;
+    out.wakeups = static_cast<long long>(slices);
+  }
+  return out;
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return NAN;
   std::sort(v.begin(), v.end());
@@ -128,6 +141,7 @@ struct Burst {
 struct Figures {
   double latencyMedianUs = NAN, latencyP99Us = NAN;
   double cpuPerRequestUs = NAN;
+  double wakeupsPerRequest = NAN;
   Burst burst, slowBurst;
   double idleWakeupsPerSecond = NAN, idleCpuMsPerSecond = NAN;
 };
@@ -279,12 +293,15 @@ Figures measureKnxd(const Settings& set, const std::string& workDir) {
   {
     const std::size_t mark = sim.mark();
     const TaskFigures d0 = tasks(knxd.pid(), anyThread, true);
+    const TaskFigures m0 = mainThread();
     const double c0 = threadCpuSeconds();
     for (int i = 0; i < set.sends; ++i) knxd.sendGroup(kGroup111, apdu);
     const double client = threadCpuSeconds() - c0;
+    const TaskFigures m1 = mainThread();
     sim.waitFrames("host", "ack", "", static_cast<std::size_t>(set.sends), 120.0, mark);
     const TaskFigures d1 = tasks(knxd.pid(), anyThread, true);
     f.cpuPerRequestUs = (d1.cpuSeconds - d0.cpuSeconds + client) / set.sends * 1e6;
+    f.wakeupsPerRequest = static_cast<double>(d1.wakeups - d0.wakeups + m1.wakeups - m0.wakeups) / set.sends;
   }
 
   // Received frames, with a fast and with a slow client.
@@ -425,15 +442,26 @@ Figures measureLibrary(const Settings& set, JNIEnv* env) {
 
   // CPU per request, back to back.
   {
+    const TaskFigures rx0 = tasks(self, [](const std::string& n) { return n == "Rx"; }, false);
+    const TaskFigures nf0 = tasks(self, [](const std::string& n) { return n == "Notification"; }, false);
     const TaskFigures d0 = tasks(self, libraryThread, false);
+    const TaskFigures m0 = mainThread();
     const double c0 = threadCpuSeconds();
     for (int i = 0; i < set.sends; ++i) {
       env->CallVoidMethod(proxy, send, h, telegram);
       if (failed(env, "send")) return f;
     }
     const double caller = threadCpuSeconds() - c0;
+    const TaskFigures m1 = mainThread();
     const TaskFigures d1 = tasks(self, libraryThread, false);
     f.cpuPerRequestUs = (d1.cpuSeconds - d0.cpuSeconds + caller) / set.sends * 1e6;
+    std::printf("library, wake-ups per request: caller %.2f, Rx %.2f, Notification %.2f\n",
+                static_cast<double>(m1.wakeups - m0.wakeups) / set.sends,
+                static_cast<double>(tasks(self, [](const std::string& n) { return n == "Rx"; }, false).wakeups -
+                                    rx0.wakeups) / set.sends,
+                static_cast<double>(tasks(self, [](const std::string& n) { return n == "Notification"; }, false).wakeups -
+                                    nf0.wakeups) / set.sends);
+    f.wakeupsPerRequest = static_cast<double>(d1.wakeups - d0.wakeups + m1.wakeups - m0.wakeups) / set.sends;
   }
 
   // Received frames, with a listener that returns at once and one that sleeps 1 ms.
@@ -522,6 +550,7 @@ int main(int argc, char** argv) {
   if (argc > 1) set.sends = std::atoi(argv[1]);
   if (argc > 2) set.frames = std::atoi(argv[2]);
   if (argc > 3) set.idleSeconds = std::atof(argv[3]);
+  const std::string only = argc > 4 ? argv[4] : "";
   // The library writes its log into ./log: work in a directory of our own.
   char pattern[] = "/tmp/knxd-comparison-XXXXXX";
   const char* work = ::mkdtemp(pattern);
@@ -533,19 +562,23 @@ int main(int argc, char** argv) {
   std::printf("knxd and the library on the simulated transceiver: %d sends, %d frames per burst, %.0f s idle\n",
               set.sends, set.frames, set.idleSeconds);
   std::fflush(stdout);
-  const Figures k = measureKnxd(set, work);
-  JNIEnv* env = startJvm(buildDir);
-  if (env == nullptr) {
-    std::fprintf(stderr, "no Java VM\n");
-    return 1;
+  const Figures k = only == "library" ? Figures() : measureKnxd(set, work);
+  Figures l;
+  if (only != "knxd") {
+    JNIEnv* env = startJvm(buildDir);
+    if (env == nullptr) {
+      std::fprintf(stderr, "no Java VM\n");
+      return 1;
+    }
+    l = measureLibrary(set, env);
   }
-  const Figures l = measureLibrary(set, env);
 
   std::printf("\n%-52s %12s %12s %8s\n", "figure", "knxd", "library", "ratio");
   row("send latency to the L_Data.con's acknowledgement, median", k.latencyMedianUs, l.latencyMedianUs, "us");
   row("send latency, 99th percentile", k.latencyP99Us, l.latencyP99Us, "us");
   row("send latency, p99 / median", k.latencyP99Us / k.latencyMedianUs, l.latencyP99Us / l.latencyMedianUs, "");
   row("CPU per request, back to back", k.cpuPerRequestUs, l.cpuPerRequestUs, "us");
+  row("thread wake-ups per request (daemon/library and caller)", k.wakeupsPerRequest, l.wakeupsPerRequest, "");
   burstRows("burst", k.burst, l.burst);  // rate: frames delivered / (last delivery - stream start)
   burstRows("burst, handler sleeps 1 ms", k.slowBurst, l.slowBurst);
   row("idle open line: wake-ups per second", k.idleWakeupsPerSecond, l.idleWakeupsPerSecond, "1/s");

@@ -61,13 +61,24 @@ void KnxPort::txImpl(std::shared_ptr<connector::AbstractPacket> packet) {
   // Open before writing, so a confirmation that comes while the link is still
   // busy is not missed.
   connector::ScopedQueueConnectorRxQueue confirmations(*this, LinkLayerManagement::confirmationOf(bytes));
+  // Only octets that decode as an L_Data.req are confirmed: a lone message
+  // code 0x11 is sent like any other bytes, without the wait.
+  const bool confirmed = cemi_peek::isLDataRequest(bytes);
+  // The transmitted packet's notification waits for the confirmation's, which
+  // wakes the signal thread once for both; whatever ends the wait wakes it too.
+  struct WakeAtEnd {
+    KnxPort& port;
+    bool armed = false;
+    ~WakeAtEnd() {
+      if (armed) port.wakeSignalThread();
+    }
+  } wakeAtEnd{*this};
   try {
     writeFrame(bytes);
     packet->setDirection(connector::AbstractPacket::Transmitted);
-    postPacket(packet, connector::AbstractPacket::Transmitted);
-    // Only octets that decode as an L_Data.req are confirmed: a lone message
-    // code 0x11 is sent like any other bytes, without the wait.
-    if (!cemi_peek::isLDataRequest(bytes)) return;
+    postPacket(packet, connector::AbstractPacket::Transmitted, !confirmed);
+    wakeAtEnd.armed = confirmed;
+    if (!confirmed) return;
     try {
       LinkLayerManagement::wait_L_Data_Con(confirmations, m_ldataConfirmTimeout.load(), bytes);
     } catch (const Poco::TimeoutException& e) {

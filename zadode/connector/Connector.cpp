@@ -309,14 +309,14 @@ void Connector::setSem() { m_sem.set(); }
 namespace {
 // Appends to the notification FIFO while signals are on. Nothing is dropped
 // here: the receive thread asked for room before it took the frame.
-void enqueue(SignalHub& hub, detail::Notification n) {
+void enqueue(SignalHub& hub, detail::Notification n, bool wake) {
   {
     std::lock_guard<std::mutex> lock(hub.mutex);
     if (!hub.queuing) return;
     if (!n.isEvent && n.direction == AbstractPacket::Received) ++hub.receivedQueued;
     hub.queue.push_back(std::move(n));
   }
-  hub.cv.notify_all();  // a successor thread may wait on it too
+  if (wake) hub.cv.notify_all();  // a successor thread may wait on it too
 }
 }  // namespace
 
@@ -333,11 +333,21 @@ bool Connector::awaitReceiveRoom(bool waiterOpen, unsigned int milliseconds) {
   return got;
 }
 
-void Connector::postPacket(const std::shared_ptr<AbstractPacket>& packet, int direction) {
-  if (packet) enqueue(*m_hub, detail::Notification{false, direction, packet, 0});
+void Connector::postPacket(const std::shared_ptr<AbstractPacket>& packet, int direction, bool wake) {
+  if (packet) enqueue(*m_hub, detail::Notification{false, direction, packet, 0}, wake);
 }
 
-void Connector::postEvent(unsigned long event) { enqueue(*m_hub, detail::Notification{true, 0, nullptr, event}); }
+void Connector::postEvent(unsigned long event) {
+  enqueue(*m_hub, detail::Notification{true, 0, nullptr, event}, true);
+}
+
+void Connector::wakeSignalThread() {
+  {
+    std::lock_guard<std::mutex> lock(m_hub->mutex);
+    if (m_hub->queue.empty()) return;
+  }
+  m_hub->cv.notify_all();
+}
 
 }  // namespace connector
 }  // namespace zadode

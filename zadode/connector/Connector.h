@@ -100,7 +100,12 @@ class Connector {
 
  protected:
   // Queue a packet for the signal thread (dropped while signals are off).
-  void postPacket(const std::shared_ptr<AbstractPacket>& packet, int direction);
+  // Without `wake` the signal thread is not woken for it: a sender that is
+  // about to wait for its confirmation lets the confirmation's notification
+  // wake the thread once for both, and calls wakeSignalThread when it is done.
+  void postPacket(const std::shared_ptr<AbstractPacket>& packet, int direction, bool wake = true);
+  // Wakes the signal thread when notifications wait for it.
+  void wakeSignalThread();
   // Queue a port event for the signal thread (dropped while signals are off).
   void postEvent(unsigned long event);
   // For the receive thread, before it acknowledges a frame: true when a
