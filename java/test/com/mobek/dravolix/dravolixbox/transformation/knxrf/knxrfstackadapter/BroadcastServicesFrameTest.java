@@ -91,4 +91,36 @@ class BroadcastServicesFrameTest extends BroadcastTestBase {
         reader.join();
         assertTrue(outcome.get() instanceof List);
     }
+
+    @Test
+    void destroyFromALibraryCallbackThreadIsRefusedAndTheProxyKeepsWorking() throws Exception {
+        java.util.concurrent.BlockingQueue<String> refused = new java.util.concurrent.LinkedBlockingQueue<>();
+        long h = b();
+        SerialPortProxy.Listener destroyer = new SerialPortProxy.Listener() {
+            @Override
+            public void onRxPacket(byte[] telegram, long timestampMicros) {
+                if (telegram.length == 0 || telegram[0] != 0x29) return;
+                try {
+                    broadcast.destroyInstance(h);
+                    refused.add("destroyed");
+                } catch (Exception e) {
+                    refused.add(e.getClass().getSimpleName() + ": " + e.getMessage());
+                }
+            }
+        };
+        port.addListener(destroyer);
+        try {
+            port.connectPacketSignalRx(port.getHandle());
+            sim.injectFields("src", "0x1109", "dst", "1/1/1", "group", true, "apci", 0x080, "data", "01");
+            assertEquals("BroadcastServiceFailedException: void " + BSP
+                    + "destroyInstance(JNIEnv*, _jobject*, jlong): Der BroadcastServicesJniAdapter kann nicht aus "
+                    + "einem Callback-Thread heraus zerstört werden.",
+                    refused.poll(5, java.util.concurrent.TimeUnit.SECONDS));
+        } finally {
+            port.disconnectPacketSignalRx(port.getHandle());
+            port.removeListener(destroyer);
+        }
+        assertEquals(h, b());
+        assertEquals(List.of(), broadcast.individualAddressProgModeRead(h, 10));
+    }
 }
