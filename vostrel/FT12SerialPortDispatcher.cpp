@@ -6,6 +6,7 @@
 #include "vostrel/JniExceptionHelper.h"
 #include "vostrel/JniScoped.h"
 #include "vostrel/NativeFrame.h"
+#include "vostrel/ProxyFrame.h"
 #include "vostrel/ThrowableText.h"
 
 #include "zadode/connector/KitLog.h"
@@ -27,6 +28,9 @@ const vostrel::JniFamily kFamily{
 
 const char* const kInstantiation = "java/lang/InstantiationException";
 const char* const kHandleField = "referenceNativeInstanceSerielPort";
+// Every native but createInstance admits its call through the adapter's gate,
+// so destroyInstance never frees the adapter or its port under a running call.
+const vostrel::ProxyFamily kProxyFamily{kFamily, kHandleField};
 
 using Adapter = FT12SerialPortJniAdapter;
 
@@ -96,156 +100,144 @@ JNIEXPORT void JNICALL SPP(createInstance)(JNIEnv* env, jobject thiz, jint logLe
 }
 
 JNIEXPORT void JNICALL SPP(destroyInstance)(JNIEnv* env, jobject thiz, jlong handle) {
-    static const char* const kSignature = "void " SPP_TEXT "destroyInstance(JNIEnv*, _jobject*, jlong)";
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily, kSignature, SPP_TEXT "destroyInstance", [&](Adapter& a) {
-        if (!a.mayTearDownOnCurrentThread()) {
-            // The tear-down joins the monitor's thread and waits for the
-            // callbacks; from a callback thread it would wait for itself.
-            ThrowJavaException(env, kFamily.dispatcherLogger, kSignature,
-                               "Der FT12SerialPortJniAdapter kann nicht aus einem Callback-Thread heraus "
-                               "zerstört werden.",
-                               kFamily.defaultException);
-            return;
-        }
-        {
-            vostrel::ScopedLocalRef<jclass> cls(env, env->GetObjectClass(thiz));
-            jfieldID field = cls ? env->GetFieldID(cls.get(), kHandleField, "J") : nullptr;
-            if (field != nullptr) env->SetLongField(thiz, field, 0);
-        }
-        a.enableSignals(env, thiz, JNI_FALSE);
-        a.destroyHelperInstances(env);
-        delete &a;
-    });
+    // Refused on a callback thread (the tear-down joins the monitor's thread
+    // and waits for the callbacks); otherwise the handle field goes to 0, the
+    // calls running on other threads are waited for, signals are switched
+    // off, the helpers released and the adapter freed.
+    vostrel::destroyProxyInstance<Adapter>(env, thiz, handle, kProxyFamily,
+                                           "void " SPP_TEXT "destroyInstance(JNIEnv*, _jobject*, jlong)",
+                                           SPP_TEXT "destroyInstance",
+                                           [&](Adapter& a) { a.enableSignals(env, thiz, JNI_FALSE); });
 }
 
 JNIEXPORT void JNICALL SPP(setLogLevel)(JNIEnv* env, jobject thiz, jlong handle, jint level) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily,
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,
                                         "void " SPP_TEXT "setLogLevel(JNIEnv*, _jobject*, jlong, jint)",
                                         SPP_TEXT "setLogLevel", [&](Adapter& a) { a.setLogLevel(env, thiz, level); });
 }
 
 JNIEXPORT void JNICALL SPP(open)(JNIEnv* env, jobject thiz, jlong handle, jstring device) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily,
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,
                                         "void " SPP_TEXT "open(JNIEnv*, _jobject*, jlong, _jstring*)", SPP_TEXT "open",
                                         [&](Adapter& a) { a.open(env, thiz, device); });
 }
 
 JNIEXPORT void JNICALL SPP(close)(JNIEnv* env, jobject thiz, jlong handle) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily, "void " SPP_TEXT "close(JNIEnv*, _jobject*, jlong)",
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily, "void " SPP_TEXT "close(JNIEnv*, _jobject*, jlong)",
                                         SPP_TEXT "close", [&](Adapter& a) { a.close(env, thiz); });
 }
 
 JNIEXPORT jboolean JNICALL SPP(isOpen)(JNIEnv* env, jobject thiz, jlong handle) {
-    return vostrel::callAdapter<Adapter, jboolean>(env, handle, kFamily,
+    return vostrel::callProxy<Adapter, jboolean>(env, handle, kProxyFamily,
                                                    "jboolean " SPP_TEXT "isOpen(JNIEnv*, _jobject*, jlong)",
                                                    SPP_TEXT "isOpen", [&](Adapter& a) { return a.isOpen(env, thiz); });
 }
 
 JNIEXPORT jstring JNICALL SPP(getSerialDeviceName)(JNIEnv* env, jobject thiz, jlong handle) {
-    return vostrel::callAdapter<Adapter, jstring>(
-        env, handle, kFamily, "_jstring* " SPP_TEXT "getSerialDeviceName(JNIEnv*, _jobject*, jlong)",
+    return vostrel::callProxy<Adapter, jstring>(
+        env, handle, kProxyFamily, "_jstring* " SPP_TEXT "getSerialDeviceName(JNIEnv*, _jobject*, jlong)",
         SPP_TEXT "getSerialDeviceName", [&](Adapter& a) { return a.getSerialDeviceName(env, thiz); });
 }
 
 JNIEXPORT jint JNICALL SPP(getLayer)(JNIEnv* env, jobject thiz, jlong handle) {
-    return vostrel::callAdapter<Adapter, jint>(env, handle, kFamily,
+    return vostrel::callProxy<Adapter, jint>(env, handle, kProxyFamily,
                                                "jint " SPP_TEXT "getLayer(JNIEnv*, _jobject*, jlong)",
                                                SPP_TEXT "getLayer", [&](Adapter& a) { return a.getLayer(env, thiz); });
 }
 
 JNIEXPORT void JNICALL SPP(setLayer)(JNIEnv* env, jobject thiz, jlong handle, jint layer) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily,
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,
                                         "void " SPP_TEXT "setLayer(JNIEnv*, _jobject*, jlong, jint)",
                                         SPP_TEXT "setLayer", [&](Adapter& a) { a.setLayer(env, thiz, layer); });
 }
 
 JNIEXPORT jint JNICALL SPP(getSupportedLayers)(JNIEnv* env, jobject thiz, jlong handle) {
-    return vostrel::callAdapter<Adapter, jint>(
-        env, handle, kFamily, "jint " SPP_TEXT "getSupportedLayers(JNIEnv*, _jobject*, jlong)",
+    return vostrel::callProxy<Adapter, jint>(
+        env, handle, kProxyFamily, "jint " SPP_TEXT "getSupportedLayers(JNIEnv*, _jobject*, jlong)",
         SPP_TEXT "getSupportedLayers", [&](Adapter& a) { return a.getSupportedLayers(env, thiz); });
 }
 
 JNIEXPORT jint JNICALL SPP(getMaskVersion)(JNIEnv* env, jobject thiz, jlong handle) {
-    return vostrel::callAdapter<Adapter, jint>(env, handle, kFamily,
+    return vostrel::callProxy<Adapter, jint>(env, handle, kProxyFamily,
                                                "jint " SPP_TEXT "getMaskVersion(JNIEnv*, _jobject*, jlong)",
                                                SPP_TEXT "getMaskVersion",
                                                [&](Adapter& a) { return a.getMaskVersion(env, thiz); });
 }
 
 JNIEXPORT jstring JNICALL SPP(getMaskVersionString)(JNIEnv* env, jobject thiz, jlong handle) {
-    return vostrel::callAdapter<Adapter, jstring>(
-        env, handle, kFamily, "_jstring* " SPP_TEXT "getMaskVersionString(JNIEnv*, _jobject*, jlong)",
+    return vostrel::callProxy<Adapter, jstring>(
+        env, handle, kProxyFamily, "_jstring* " SPP_TEXT "getMaskVersionString(JNIEnv*, _jobject*, jlong)",
         SPP_TEXT "getMaskVersionString", [&](Adapter& a) { return a.getMaskVersionString(env, thiz); });
 }
 
 JNIEXPORT jint JNICALL SPP(getIndividualAddress)(JNIEnv* env, jobject thiz, jlong handle) {
-    return vostrel::callAdapter<Adapter, jint>(
-        env, handle, kFamily, "jint " SPP_TEXT "getIndividualAddress(JNIEnv*, _jobject*, jlong)",
+    return vostrel::callProxy<Adapter, jint>(
+        env, handle, kProxyFamily, "jint " SPP_TEXT "getIndividualAddress(JNIEnv*, _jobject*, jlong)",
         SPP_TEXT "getIndividualAddress", [&](Adapter& a) { return a.getIndividualAddress(env, thiz); });
 }
 
 JNIEXPORT void JNICALL SPP(setIndividualAddress)(JNIEnv* env, jobject thiz, jlong handle, jint address) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily,
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,
                                         "void " SPP_TEXT "setIndividualAddress(JNIEnv*, _jobject*, jlong, jint)",
                                         SPP_TEXT "setIndividualAddress",
                                         [&](Adapter& a) { a.setIndividualAddress(env, thiz, address); });
 }
 
 JNIEXPORT jlong JNICALL SPP(getSerialNumber)(JNIEnv* env, jobject thiz, jlong handle) {
-    return vostrel::callAdapter<Adapter, jlong>(env, handle, kFamily,
+    return vostrel::callProxy<Adapter, jlong>(env, handle, kProxyFamily,
                                                 "jlong " SPP_TEXT "getSerialNumber(JNIEnv*, _jobject*, jlong)",
                                                 SPP_TEXT "getSerialNumber",
                                                 [&](Adapter& a) { return a.getSerialNumber(env, thiz); });
 }
 
 JNIEXPORT void JNICALL SPP(setSerialNumber)(JNIEnv* env, jobject thiz, jlong handle, jlong serialNumber) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily,
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,
                                         "void " SPP_TEXT "setSerialNumber(JNIEnv*, _jobject*, jlong, jlong)",
                                         SPP_TEXT "setSerialNumber",
                                         [&](Adapter& a) { a.setSerialNumber(env, thiz, serialNumber); });
 }
 
 JNIEXPORT jlong JNICALL SPP(getRfDomainAddress)(JNIEnv* env, jobject thiz, jlong handle) {
-    return vostrel::callAdapter<Adapter, jlong>(env, handle, kFamily,
+    return vostrel::callProxy<Adapter, jlong>(env, handle, kProxyFamily,
                                                 "jlong " SPP_TEXT "getRfDomainAddress(JNIEnv*, _jobject*, jlong)",
                                                 SPP_TEXT "getRfDomainAddress",
                                                 [&](Adapter& a) { return a.getRfDomainAddress(env, thiz); });
 }
 
 JNIEXPORT void JNICALL SPP(setRfDomainAddress)(JNIEnv* env, jobject thiz, jlong handle, jlong domainAddress) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily,
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,
                                         "void " SPP_TEXT "setRfDomainAddress(JNIEnv*, _jobject*, jlong, jlong)",
                                         SPP_TEXT "setRfDomainAddress",
                                         [&](Adapter& a) { a.setRfDomainAddress(env, thiz, domainAddress); });
 }
 
 JNIEXPORT void JNICALL SPP(send)(JNIEnv* env, jobject thiz, jlong handle, jbyteArray data) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily,
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,
                                         "void " SPP_TEXT "send(JNIEnv*, _jobject*, jlong, _jbyteArray*)",
                                         SPP_TEXT "send", [&](Adapter& a) { a.send(env, thiz, data); });
 }
 
 JNIEXPORT void JNICALL SPP(startTxThread)(JNIEnv* env, jobject thiz, jlong handle, jlong pause) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily,
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,
                                         "void " SPP_TEXT "startTxThread(JNIEnv*, _jobject*, jlong, jlong)",
                                         SPP_TEXT "startTxThread", [&](Adapter& a) { a.startTxThread(env, thiz, pause); });
 }
 
 JNIEXPORT void JNICALL SPP(stopTxThread)(JNIEnv* env, jobject thiz, jlong handle) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily,
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,
                                         "void " SPP_TEXT "stopTxThread(JNIEnv*, _jobject*, jlong)",
                                         SPP_TEXT "stopTxThread", [&](Adapter& a) { a.stopTxThread(env, thiz); });
 }
 
 JNIEXPORT void JNICALL SPP(enableSignals)(JNIEnv* env, jobject thiz, jlong handle, jboolean enable) {
-    vostrel::callAdapter<Adapter, void>(env, handle, kFamily,
+    vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,
                                         "void " SPP_TEXT "enableSignals(JNIEnv*, _jobject*, jlong, jboolean)",
                                         SPP_TEXT "enableSignals", [&](Adapter& a) { a.enableSignals(env, thiz, enable); });
 }
 
 #define VOSTREL_SPP_SUBSCRIPTION(method)                                                                       \
     JNIEXPORT void JNICALL SPP(method)(JNIEnv * env, jobject thiz, jlong handle) {                             \
-        vostrel::callAdapter<Adapter, void>(env, handle, kFamily,                                              \
+        vostrel::callProxy<Adapter, void>(env, handle, kProxyFamily,                                              \
                                             "void " SPP_TEXT #method "(JNIEnv*, _jobject*, jlong)",            \
                                             SPP_TEXT #method, [&](Adapter& a) { a.method(env, thiz); });        \
     }

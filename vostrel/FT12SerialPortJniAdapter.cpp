@@ -60,7 +60,8 @@ FT12SerialPortJniAdapter::FT12SerialPortJniAdapter(int logLevel)
       onRadioTrafficChangedMethodId(nullptr),
       jniHelper(nullptr),
       monitor(nullptr),
-      callbackGate(std::make_shared<zadode::utility::CallGate>()) {
+      callbackGate(std::make_shared<zadode::utility::CallGate>()),
+      javaCallGate(std::make_shared<zadode::utility::CallGate>()) {
     setupLogging(logLevel);
     port = CreateFT12SerialPort();
 }

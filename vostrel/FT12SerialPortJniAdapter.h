@@ -54,6 +54,9 @@ public:
     // would have to join that thread, or wait for what it holds), and not on
     // the port's signal thread.
     bool mayTearDownOnCurrentThread() const;
+    // Admits the calls of the proxy's natives; destroyInstance closes it and
+    // waits for the calls running on other threads.
+    std::shared_ptr<zadode::utility::CallGate> callGate() const { return javaCallGate; }
 
     // Logging set-up and level names.
     static void setupLogging(int requestedLevel);
@@ -133,6 +136,7 @@ private:
     // holds a share of the gate, so a slot call that began before the
     // tear-down meets a closed gate, never a freed one.
     std::shared_ptr<zadode::utility::CallGate> callbackGate;
+    std::shared_ptr<zadode::utility::CallGate> javaCallGate;
 
     // A slot that runs `f` only while the gate admits callbacks.
     template <typename... Args, typename F>

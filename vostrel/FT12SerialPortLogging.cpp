@@ -63,6 +63,11 @@ void FT12SerialPortJniAdapter::setupLogging(int requestedLevel) {
         channel->setProperty("rotation", "1 M");
         channel->setProperty("purgeCount", "5");
     }
+    // Loggers made before keep the channel they copied from the root: a
+    // second set-up would leave two channels writing and rotating the one
+    // file. Every logger now writes through the new channel at the new level.
+    Poco::Logger::setChannel(kRootLogger, channel);
+    Poco::Logger::setLevel(kRootLogger, level);
 }
 
 void FT12SerialPortJniAdapter::setLogLevel(JNIEnv* env, jobject, int level) {

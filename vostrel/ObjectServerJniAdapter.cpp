@@ -25,6 +25,7 @@ const char* const NoObjectServer = "Keine gültige ObjectServer-Instanz vorhande
 const char* const NoJniHelper = "Keine gültige JniHelperFunctions-Instanz vorhanden.";
 const char* const NoJavaComObject = "Keine gültige (Java) ComObject-Instanz vorhanden.";
 const char* const NoComObjectClass = "Das Ermitteln der Java-Klassen-Referenz ComObject ist fehlgeschlagen.";
+const char* const NoTemplateInstance = "Das übergebene Objekt ist keine Instanz der Klasse des ComObject-Templates.";
 }
 
 ObjectServerJniAdapter::ObjectServerJniAdapter(const std::string& /*storeName: always in memory*/,
@@ -316,6 +317,13 @@ bool ObjectServerJniAdapter::convertToComObject(JNIEnv* env, jobject comObject, 
         {
             OS_ADAPTER_LOG(Poco::Message::PRIO_ERROR, createLogMessageString(sig, NoJavaComObject));
             throw Poco::NullPointerException(NoJavaComObject);
+        }
+        // The field ids come from the template's class: they are valid only
+        // on its instances.
+        if (!env->IsInstanceOf(comObject, comObjectClass(env)))
+        {
+            OS_ADAPTER_LOG(Poco::Message::PRIO_ERROR, createLogMessageString(sig, NoTemplateInstance));
+            throw Poco::InvalidArgumentException(NoTemplateInstance);
         }
         const std::string id = readStringField(env, comObject, fieldId(env, FieldId), "id");
         const std::string name = readStringField(env, comObject, fieldId(env, FieldName), "name");

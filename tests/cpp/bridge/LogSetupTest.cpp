@@ -5,6 +5,7 @@
 
 #include "vostrel/FT12SerialPortJniAdapter.h"
 
+#include <Poco/Channel.h>
 #include <Poco/File.h>
 #include <Poco/Logger.h>
 #include <Poco/Path.h>
@@ -49,6 +50,31 @@ TEST(LogSetup, RotatesAtOneMebibyteAndKeepsFiveArchives) {
     Poco::File(dir.path() + "/log").list(files);
     // Eight rotations happened; the purge keeps the five most recent archives.
     EXPECT_EQ(files.size(), 6u) << "the current file and five archives";
+
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+    dir.remove(true);
+}
+
+// A second set-up leaves one channel: loggers made before it write through
+// the new channel at the new level, as loggers made after it do.
+TEST(LogSetup, SecondSetUpReplacesTheChannelOfEveryLogger) {
+    Poco::File dir(Poco::TemporaryFile::tempName());
+    dir.createDirectories();
+    const std::string before = Poco::Path::current();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    Poco::File(dir.path() + "/log").createDirectories();
+
+    FT12SerialPortJniAdapter::setupLogging(3);
+    Poco::Logger& early = Poco::Logger::get("vostrel.EarlyLogger");
+    Poco::Channel::Ptr first = Poco::Logger::root().getChannel();
+    ASSERT_EQ(early.getChannel(), first);
+
+    FT12SerialPortJniAdapter::setupLogging(7);
+    Poco::Channel::Ptr second = Poco::Logger::root().getChannel();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(early.getChannel(), second);
+    EXPECT_EQ(early.getLevel(), 7);
+    EXPECT_EQ(Poco::Logger::get("vostrel.LateLogger").getChannel(), second);
 
     ASSERT_EQ(::chdir(before.c_str()), 0);
     dir.remove(true);

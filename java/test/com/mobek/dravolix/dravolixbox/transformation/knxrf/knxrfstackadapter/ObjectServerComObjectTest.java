@@ -173,4 +173,32 @@ class ObjectServerComObjectTest extends ObjectServerTestBase {
         o.setValue(bytes(value));
         return o;
     }
+
+    /** A template class that declares a field of its own under a ComObject field's name. */
+    static class ShadowingComObject extends ComObject {
+        String name;
+    }
+
+    @Test
+    void anObjectThatIsNoInstanceOfTheTemplatesClassIsRefused() throws Exception {
+        ObjectServerProxy s = new ObjectServerProxy();
+        s.createInstance(port.getHandle(), ":memory:", new ShadowingComObject());
+        long h = s.getHandle();
+        try {
+            // Its field ids belong to the template's class: on a plain
+            // ComObject they must not be used.
+            ObjectServerFailedException e = org.junit.jupiter.api.Assertions.assertThrows(
+                    ObjectServerFailedException.class, () -> s.addComObject(h, object(1, 1)));
+            assertTrue(e.getMessage().contains("keine Instanz der Klasse des ComObject-Templates"), e.getMessage());
+            ShadowingComObject own = new ShadowingComObject();
+            own.setId("co2");
+            own.name = "object 2";
+            own.setNumber(2);
+            own.setObjectSize(1);
+            s.addComObject(h, own);
+            assertEquals("co2", s.getData(h, 2).getId());
+        } finally {
+            s.destroyInstance(h);
+        }
+    }
 }
