@@ -207,6 +207,22 @@ class ObjectServerEventTest extends ObjectServerTestBase {
             hook = null;
             if (h != null) h.run();
         }
+
+        /** A group object of the template's class that takes part in all traffic. */
+        static HookedComObject busObject(int number, int objectSize) {
+            HookedComObject o = new HookedComObject();
+            o.setId("co" + number);
+            o.setName("object " + number);
+            o.setNumber(number);
+            o.setObjectSize(objectSize);
+            o.setReadFlag(true);
+            o.setWriteFlag(true);
+            o.setCommunicationFlag(true);
+            o.setTransmitFlag(true);
+            o.setUpdateFlag(true);
+            o.setPriority(3);
+            return o;
+        }
     }
 
     @Test
@@ -219,8 +235,9 @@ class ObjectServerEventTest extends ObjectServerTestBase {
         Recorder hookedCalls = new Recorder();
         hooked.addListener(hookedCalls);
         long h = hooked.getHandle();
-        hooked.addComObject(h, busObject(1, 7));
-        hooked.addComObject(h, busObject(2, 7));
+        // Objects from Java must be of the template's class.
+        hooked.addComObject(h, HookedComObject.busObject(1, 7));
+        hooked.addComObject(h, HookedComObject.busObject(2, 7));
         hooked.addGroupAddress(h, "shared", 0x0E01, "shared");
         hooked.setAssociations(h, 1, "shared", new ArrayList<>());
         hooked.setAssociations(h, 2, "shared", new ArrayList<>());
