@@ -53,6 +53,12 @@ if(JAVA_TEST_SOURCES)
           INCLUDE_JARS vostrel_java vostrel_testbed ${JUNIT_CONSOLE}
           OUTPUT_NAME vostrel-tests)
   add_dependencies(vostrel_java_tests vostrel)
+  # Test-only JNI hooks into the library (java/testhooks), beside libvostrel.so.
+  file(GLOB TESTHOOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/java/testhooks/*.cpp)
+  add_library(vostrel_testhooks SHARED ${TESTHOOK_SOURCES})
+  target_include_directories(vostrel_testhooks PRIVATE ${JNI_INCLUDE_DIRS})
+  target_link_libraries(vostrel_testhooks PRIVATE vostrel)
+  add_dependencies(vostrel_java_tests vostrel_testhooks)
   foreach(src ${JAVA_TEST_SOURCES})
     if(NOT src MATCHES "Test\\.java$")
       continue()
@@ -72,7 +78,10 @@ if(JAVA_TEST_SOURCES)
               --class-path $<TARGET_PROPERTY:vostrel_java,JAR_FILE>:$<TARGET_PROPERTY:vostrel_testbed,JAR_FILE>:$<TARGET_PROPERTY:vostrel_java_tests,JAR_FILE>
               --select-class ${cls}
       WORKING_DIRECTORY ${workdir})
-    set_tests_properties(java.${simple} PROPERTIES LABELS java)
+    # -Xcheck:jni reports misuse as warnings on the console: a JNI call with an exception
+    # pending, local references beyond the guaranteed capacity. Either fails the test.
+    set_tests_properties(java.${simple} PROPERTIES LABELS java
+      FAIL_REGULAR_EXPRESSION "WARNING in native method|JNI local refs: [0-9]+, exceeds capacity")
   endforeach()
 endif()
 

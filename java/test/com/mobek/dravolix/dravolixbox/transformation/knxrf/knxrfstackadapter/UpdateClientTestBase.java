@@ -12,6 +12,7 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
@@ -108,6 +109,8 @@ abstract class UpdateClientTestBase {
 
     @BeforeEach
     void startClient() throws Exception {
+        UpdateRunPauses.shorten();
+        sim.cmd("update_clear");
         client = new UpdateClientProxy();
         client.addListener(recorder);
         client.createInstance(port.getHandle(), new DeviceWithUpdateError(0L, 0));
@@ -118,6 +121,80 @@ abstract class UpdateClientTestBase {
     @AfterEach
     void stopClient() throws Exception {
         if (client != null && client.getHandle() != 0) client.destroyInstance(client.getHandle());
+    }
+
+    // --- update devices and images ----------------------------------------------------
+
+    /** Adds a simulated update-capable device on its standard stack and in the process. */
+    void addDevice(int ia, long serial) throws Exception {
+        sim.cmd("update_device", "ia", String.format("0x%04X", ia), "sn", serialHex(serial));
+        client.addDevice(ref, serial, ia);
+    }
+
+    /** Sets fault switches of a simulated update device (fields as JSON, without braces). */
+    static void fault(int ia, String fieldsJson) {
+        sim.call("{\"cmd\":\"update_fault\",\"ia\":\"" + String.format("0x%04X", ia) + "\"," + fieldsJson + "}");
+    }
+
+    static String serialHex(long serial) {
+        StringBuilder b = new StringBuilder();
+        for (int shift = 40; shift >= 0; shift -= 8) {
+            if (b.length() > 0) b.append(' ');
+            b.append(String.format("%02X", (serial >>> shift) & 0xFF));
+        }
+        return b.toString();
+    }
+
+    /** Octets of a repeatable pattern. */
+    static byte[] pattern(int length, int seed) {
+        byte[] b = new byte[length];
+        int x = seed * 1103515245 + 12345;
+        for (int i = 0; i < length; i++) {
+            x = x * 1103515245 + 12345;
+            b[i] = (byte) (x >>> 16);
+        }
+        return b;
+    }
+
+    /** An S-record file with one area at address 0 (S1 records of 32 octets, S9 at the end). */
+    static Path image(Path dir, byte[] data) throws Exception {
+        StringBuilder text = new StringBuilder("S00600004844521B\n");
+        for (int i = 0; i < data.length; i += 32) {
+            int n = Math.min(32, data.length - i);
+            int[] rec = new int[n + 3];
+            rec[0] = n + 3;
+            rec[1] = (i >> 8) & 0xFF;
+            rec[2] = i & 0xFF;
+            for (int k = 0; k < n; k++) rec[3 + k] = data[i + k] & 0xFF;
+            int sum = 0;
+            text.append("S1");
+            for (int o : rec) {
+                sum += o;
+                text.append(String.format("%02X", o));
+            }
+            text.append(String.format("%02X\n", ~sum & 0xFF));
+        }
+        text.append("S9030000FC\n");
+        Path file = dir.resolve("image-" + data.length + ".s19");
+        Files.write(file, text.toString().getBytes(StandardCharsets.US_ASCII));
+        return file;
+    }
+
+    /** The octets the simulated device holds for its area at address 0 (blocks of 128, unset ones FF). */
+    @SuppressWarnings("unchecked")
+    static String heldImage(int ia) {
+        Map<String, Object> state = sim.cmd("device_state", "ia", String.format("0x%04X", ia));
+        List<Object> areas = (List<Object>) state.get("areas");
+        if (areas == null || areas.isEmpty()) return "";
+        return ((String) ((Map<String, Object>) areas.get(0)).get("data")).replace(" ", "").toUpperCase();
+    }
+
+    /** The image as a device holds it after a full transfer: the last block filled up with FF. */
+    static String asHeld(byte[] data) {
+        StringBuilder b = new StringBuilder();
+        for (byte o : data) b.append(String.format("%02X", o & 0xFF));
+        for (int i = data.length; i % 128 != 0; i++) b.append("FF");
+        return b.toString();
     }
 
     /** Polls until no process is left (a close asked for inside a callback completes at a later call). */
