@@ -205,6 +205,10 @@ TEST_F(UnconfiguredDevices, BadInputIsRefusedBeforeTheDomainAddressIsTouched)
         }
         EXPECT_EQ(8197, find.getErrorCode());
     }
+    // A service port without a KNX port.
+    FindUnconfiguredDevices unconnected(std::make_shared<ServicePort>(nullptr));
+    EXPECT_THROW(unconnected.run(16, 100), AccessPortNotSetException);
+    EXPECT_EQ(8205, unconnected.getErrorCode());
     EXPECT_TRUE(sim.hostCemi("", since).empty());
 }
 
