@@ -24,6 +24,9 @@ file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cpp/s
 add_library(test_support STATIC ${CMAKE_BINARY_DIR}/vostrel_empty.cpp ${TEST_SUPPORT_SOURCES})
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/cpp)
 target_compile_definitions(test_support PUBLIC VOSTREL_SIMULATOR="${SIMULATOR}")
+# The Java classes of the proxies' package, on the class path of the tests that start a Java VM.
+target_compile_definitions(test_support PUBLIC VOSTREL_JAVA_CLASSES="$<TARGET_PROPERTY:vostrel_java,JAR_FILE>")
+add_dependencies(test_support vostrel_java)
 find_package(Poco REQUIRED COMPONENTS JSON)
 target_link_libraries(test_support PUBLIC vostrel_static Poco::JSON GTest::gtest GTest::gmock ${CMAKE_DL_LIBS})
 

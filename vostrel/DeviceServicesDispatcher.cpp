@@ -189,4 +189,10 @@ JNIEXPORT jshort JNICALL DSP(writeObjectLink)(JNIEnv* env, jobject proxy, jlong 
     static const char* const sig = "jshort " DSP_TEXT "writeObjectLink(JNIEnv*, _jobject*, jlong, jlong, jshort, jboolean, jboolean, jlong, jint, jint)";
     return dispatch<jshort>(env, handle, sig, DSP_TEXT "writeObjectLink", [&](Adapter& a) { return a.writeObjectLink(env, proxy, ia, oi, sending, shouldDelete, serialNumber, groupAddress, linkHandle); });
 }
+JNIEXPORT jobject JNICALL DSP(findUnconfiguredDevices)(JNIEnv* env, jobject proxy, jlong handle, jint waitTime)
+{
+    static const char* const sig = "_jobject* " DSP_TEXT "findUnconfiguredDevices(JNIEnv*, _jobject*, jlong, jint)";
+    return dispatch<jobject>(env, handle, sig, DSP_TEXT "findUnconfiguredDevices",
+                             [&](Adapter& a) { return a.findUnconfiguredDevices(env, proxy, waitTime); });
+}
 }

@@ -143,6 +143,9 @@ public:
     // tear-down; destroyInstance runs it once no other call is inside the adapter.
     void endLocalisationReport();
 
+    // Unconfigured radio devices: their serial numbers, as an ArrayList of Long.
+    jobject findUnconfiguredDevices(JNIEnv* env, jobject proxy, jint waitTime);
+
     // Tear-down. Every native call holds a pass of this gate while it runs.
     std::shared_ptr<zadode::utility::CallGate> callGate() const { return gate; }
     // Whether destroyInstance may run on the calling thread: not on the kit's signal thread or
@@ -160,6 +163,12 @@ public:
         jclass classReference;
         jmethodID constructor;
     };
+
+    // A new result object (local reference), or null after a raised Java exception: class
+    // or constructor not found, or a constructor that threw. Every builder runs it with its
+    // cache entry.
+    template <typename... Args>
+    jobject buildResult(JNIEnv* env, ResultClass& entry, const char* signature, Args... args);
 
 private:
     void requireServicePort() const;
@@ -183,9 +192,6 @@ private:
     template <typename Service, typename View>
     jobject functionProperty(JNIEnv* env, const char* signature, jlong individualAddress, jshort objectIndex,
                              jshort propertyId, jbyteArray data);
-
-    template <typename... Args>
-    jobject buildResult(JNIEnv* env, ResultClass& entry, const char* signature, Args... args);
 
     std::shared_ptr<zadode::services::ServicePort> servicePort;
     JniHelperFunctions* jniHelper;

@@ -83,12 +83,15 @@ private:
         using Create = jint (*)(JavaVM**, void**, void*);
         auto create = reinterpret_cast<Create>(dlsym(handle, "JNI_CreateJavaVM"));
         if (create == nullptr) return nullptr;
-        JavaVMOption options[2];
+        // The proxies' classes (their exceptions and result classes) are on the class path.
+        static std::string classPath = std::string("-Djava.class.path=") + VOSTREL_JAVA_CLASSES;
+        JavaVMOption options[3];
         options[0].optionString = const_cast<char*>("-Xcheck:jni");
         options[1].optionString = const_cast<char*>("-Xrs");  // leave the process's signals alone
+        options[2].optionString = const_cast<char*>(classPath.c_str());
         JavaVMInitArgs args;
         args.version = JNI_VERSION_1_8;
-        args.nOptions = 2;
+        args.nOptions = 3;
         args.options = options;
         args.ignoreUnrecognized = JNI_FALSE;
         JavaVM* created = nullptr;

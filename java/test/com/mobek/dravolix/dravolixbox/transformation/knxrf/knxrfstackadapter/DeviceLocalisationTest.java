@@ -190,7 +190,10 @@ class DeviceLocalisationTest extends DeviceServicesTestBase {
         try {
             sentinel.connectLocalisationReportEventSignal(sentinel.getHandle());
             report("1.1.7", 9);
-            assertEquals(List.of(0x1107L, 9L), sentinelReports.next());
+            // Reports sent before may still be on their way on the signal thread: they come first.
+            while (!sentinelReports.next().equals(List.of(0x1107L, 9L))) {
+                // skip
+            }
             assertNull(reports.seen.poll(), "a report reached the disconnected proxy");
         } finally {
             sentinel.destroyInstance(sentinel.getHandle());

@@ -75,7 +75,8 @@ class DeviceServicesProxyFrameTest extends DeviceServicesTestBase {
                 n("_jobject*", "readObjectLink", ", jlong, jshort, jint, jshort",
                         () -> p.readObjectLink(h, DEVICE, s, 1, s)),
                 n("jshort", "writeObjectLink", ", jlong, jshort, jboolean, jboolean, jlong, jint, jint",
-                        () -> p.writeObjectLink(h, DEVICE, s, true, false, 1, 1, 1))));
+                        () -> p.writeObjectLink(h, DEVICE, s, true, false, 1, 1, 1)),
+                n("_jobject*", "findUnconfiguredDevices", ", jint", () -> p.findUnconfiguredDevices(h, 100))));
         return list;
     }
 
@@ -83,6 +84,7 @@ class DeviceServicesProxyFrameTest extends DeviceServicesTestBase {
     void everyMethodRefusesHandleZeroAndAHandleWithoutLowWord() throws Throwable {
         DeviceServicesProxy p = new DeviceServicesProxy();
         long mark = sim.mark();
+        assertEquals(26, natives(p, 0).size(), "every native but createInstance");
         for (long h : new long[] {0, 1L << 32}) {
             for (Native n : natives(p, h)) {
                 assertRaises(DeviceServiceFailedException.class, n.signature + ": " + (h == 0 ? REF_ZERO : NO_ADAPTER),
