@@ -3,9 +3,7 @@ package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
-import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.Test;
@@ -71,12 +69,15 @@ class BroadcastServicesFrameTest extends BroadcastTestBase {
 
     @Test
     void destroyWaitsForACallRunningOnAnotherThread() throws Exception {
+        // Its answer comes 0.4 s into the read: the read can only hand it back whole if the
+        // adapter outlives the call.
+        device("00 FA 00 00 00 01", 0x1105, "00 00 BE EF 00 01", true, "delay", 0.4);
         long mark = sim.mark();
         AtomicReference<Object> outcome = new AtomicReference<>();
         long h = b();
         Thread reader = new Thread(() -> {
             try {
-                outcome.set(broadcast.individualAddressProgModeRead(h, 1500));
+                outcome.set(broadcast.individualAddressProgModeRead(h, 1000));
             } catch (Throwable t) {
                 outcome.set(t);
             }
@@ -85,11 +86,9 @@ class BroadcastServicesFrameTest extends BroadcastTestBase {
         // The read is inside the adapter once its request is on the line.
         sim.waitHostCemi("11", 5, mark);
         broadcast.destroyInstance(h);
-        // The read had finished, with its (empty) result, before the adapter went.
-        assertEquals(new ArrayList<Long>(), outcome.get());
         assertEquals(0, broadcast.getHandle());
         reader.join();
-        assertTrue(outcome.get() instanceof List);
+        assertEquals(List.of(0x1105L), outcome.get());
     }
 
     @Test
