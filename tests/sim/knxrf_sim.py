@@ -1417,7 +1417,8 @@ class Simulator:
                     return {"properties": {"%d/%d" % k: hexs(v) for k, v in d.props.items()},
                             "memory": {"0x%04X" % a: "%02X" % b for a, b in sorted(d.memory.items())},
                             "group_values": {"%d" % ga: (v if isinstance(v, int) else hexs(v))
-                                             for ga, v in d.group_values.items()}}
+                                             for ga, v in d.group_values.items()},
+                            **(d.extra_state() if hasattr(d, "extra_state") else {})}
         state = self.update_devices.state(ia)
         if state is not None:
             return state
@@ -1468,6 +1469,9 @@ class Simulator:
 
 
 sim_burst.install(Simulator)
+
+import sim_sleepmode  # noqa: E402  (sleeping, pinged and foreign devices)
+sim_sleepmode.install(sys.modules[__name__])
 
 
 def main():

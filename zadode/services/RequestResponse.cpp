@@ -38,7 +38,8 @@ bool readResponse(const std::shared_ptr<connector::AbstractPacket>& packet, knx:
 
 } // namespace
 
-void RequestResponse::run(Service& service, knx::cemi::Frame& request, knx::cemi::Frame& response)
+void RequestResponse::run(
+    Service& service, knx::cemi::Frame& request, knx::cemi::Frame& response, const Acceptance& accepts)
 {
     ServicePort& servicePort = service.getServicePort();
     access::KnxPort& port = servicePort.getAccessPort();
@@ -73,6 +74,8 @@ void RequestResponse::run(Service& service, knx::cemi::Frame& request, knx::cemi
         if (!packet || !readResponse(packet, response))
             continue;
         if (fromDestinationOnly && response.getSrcAddress() != destination)
+            continue;
+        if (accepts && !accepts(response))
             continue;
         return;
     }

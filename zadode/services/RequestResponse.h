@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace zadode {
 namespace knx {
 namespace cemi {
@@ -23,7 +25,13 @@ public:
     // takes it from any sender. No answer raises ResponseTimeoutException
     // (8196), a cancel of the service port OperationCancelledException (8195).
     // Later answers are not seen and nothing is retried.
-    static void run(Service& service, knx::cemi::Frame& request, knx::cemi::Frame& response);
+    //
+    // With `accepts`, a read answer counts only when `accepts(response)` is
+    // true; another is passed over and the wait goes on (an answer to a
+    // system broadcast from another device than the one addressed).
+    typedef std::function<bool(const knx::cemi::Frame& response)> Acceptance;
+    static void run(Service& service, knx::cemi::Frame& request, knx::cemi::Frame& response,
+        const Acceptance& accepts = Acceptance());
 };
 
 } // namespace services

@@ -10,6 +10,8 @@
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
 
+#include <algorithm>
+
 namespace zadode {
 namespace services {
 namespace detail {
@@ -50,6 +52,17 @@ void check(unsigned short objectType, unsigned char propertyId, const knx::Netwo
     throw NegativeResponseException();
 }
 
+// Whether an answer comes from the expected device (see exchangeNetworkParameter).
+bool fromSender(const Response& answer, const std::vector<unsigned char>& expected)
+{
+    std::vector<unsigned char> sender;
+    knx::cemi::extractRfAddress(answer, sender);
+    if (!sender.empty())
+        return sender == expected;
+    const std::vector<unsigned char>& value = answer.getDataFormatter().getTestInfo();
+    return value.size() >= expected.size() && std::equal(expected.begin(), expected.end(), value.begin());
+}
+
 } // namespace
 
 void validateNetworkParameterInputs(const Service& service, const std::string& valueKey)
@@ -81,17 +94,21 @@ void sendNetworkParameterWrite(Service& service, const std::string& valueKey)
     service.getServicePort().sendRequest(request, Service::DefaultTimeout);
 }
 
-NetworkParameterAnswer exchangeNetworkParameter(Service& service, bool write, const std::string& valueKey)
+NetworkParameterAnswer exchangeNetworkParameter(
+    Service& service, bool write, const std::string& valueKey, const std::vector<unsigned char>& expectedSender)
 {
     Response response;
+    RequestResponse::Acceptance accepts;
+    if (!expectedSender.empty())
+        accepts = [&response, &expectedSender](const knx::cemi::Frame&) { return fromSender(response, expectedSender); };
     if (write) {
         WriteRequest request;
         prepare(service, request, valueKey);
-        RequestResponse::run(service, request, response);
+        RequestResponse::run(service, request, response, accepts);
     } else {
         ReadRequest request;
         prepare(service, request, valueKey);
-        RequestResponse::run(service, request, response);
+        RequestResponse::run(service, request, response, accepts);
     }
     const knx::NetworkParameter_Read_Formatter& answer = response.getDataFormatter();
     check(service.getValue<unsigned short>(keys::ObjectType_In), service.getValue<unsigned char>(keys::PropertyId_In),

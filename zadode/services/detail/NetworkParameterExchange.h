@@ -41,7 +41,12 @@ struct NetworkParameterAnswer {
 // "ObjectType mismatch", "PropertyId mismatch"). One without is negative:
 // (0xFFFF, 0xFF) the object type is not supported (8199), (object type,
 // 0xFF) the property is not (8200), anything else NegativeResponseException.
-NetworkParameterAnswer exchangeNetworkParameter(Service& service, bool write, const std::string& valueKey);
+// With a non-empty `expectedSender` (6 octets) only an answer from that
+// device counts: its RF serial number when the answer carries one, else the
+// first six octets of its value (the echoed target of the maker's commands);
+// answers of other devices are passed over.
+NetworkParameterAnswer exchangeNetworkParameter(Service& service, bool write, const std::string& valueKey,
+    const std::vector<unsigned char>& expectedSender = std::vector<unsigned char>());
 
 // Writes "output.ObjectType", "output.PropertyId" and the answered octets as
 // the byte output `resultKey`; a default answer writes the outputs' defaults.

@@ -1,0 +1,274 @@
+// The heart beat: its thread, the cycle (answered standby-on for heart-beat devices, the
+// controller's own frames for the others in sweeps of three, the pings, the heart-beat
+// telegram) and the bookkeeping behind it.
+#include "vostrel/DeviceSleepModeControllerJniAdapter.h"
+
+#include "vostrel/CyclicCallback.h"
+#include "vostrel/DeviceSleepModeControllerSupport.h"
+#include "zadode/services/ServicesException.h"
+
+#include <Poco/Thread.h>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace sleepmode;
+
+namespace {
+// Devices per cycle that get the controller's own frames, and frames per device.
+const int BurstDevicesPerCycle = 3;
+const int BurstFramesPerDevice = 2;
+const int StandbyOffBroadcasts = 5;
+
+std::atomic<long> catchPauseMilliseconds(1000);
+
+bool contains(const std::vector<VectorSerialNumber>& list, const VectorSerialNumber& serialNumber) {
+    return std::find(list.begin(), list.end(), serialNumber) != list.end();
+}
+}  // namespace
+
+void DeviceSleepModeControllerJniAdapter::setCatchPauseMilliseconds(long milliseconds) {
+    catchPauseMilliseconds = milliseconds < 0 ? 0 : milliseconds;
+}
+
+bool DeviceSleepModeControllerJniAdapter::heartBeatExists() const {
+    return heartBeatCallback != nullptr || heartBeatThread != nullptr || heartBeatEnabled.load();
+}
+
+void DeviceSleepModeControllerJniAdapter::startHeartBeat(JNIEnv* env, jshort interval) {
+    static const char* const sig = "void DeviceSleepModeControllerJniAdapter::startHeartBeat(JNIEnv*, jshort)";
+    // A pause of no or negative length would run the cycles without end or wrap to years:
+    // refused before anything is stored, sent or started.
+    if (interval <= 0) {
+        const zadode::services::InvalidInputParameterException refused("input.HeartBeatInterval");
+        ThrowJavaException(env, sig, refused.displayText(), refused.code(), FailedException);
+        return;
+    }
+    heartBeatTime = static_cast<unsigned char>(interval & 0xFF);
+    if (heartBeatCallback && heartBeatThread) {
+        heartBeatEnabled = true;  // running: only the byte changes
+        return;
+    }
+    const std::shared_ptr<zadode::utility::CallGate> gate = callbackGate;
+    CyclicCallback* callback = new CyclicCallback(
+        [this, gate] {
+            zadode::utility::CallGate::Pass pass(*gate);
+            if (!pass) return;  // the adapter is being torn down
+            onHeartBeatTimeElapsed();
+        },
+        static_cast<long>(interval), "DeviceSleepModeController");
+    Poco::Thread* thread = nullptr;
+    try {
+        thread = new Poco::Thread("DeviceSleepModeController-CyclicCallback");
+        heartBeatEnabled = true;  // before the first cycle: the receive path counts its catches
+        thread->start(*callback);
+    } catch (...) {
+        // A heart beat that did not start leaves nothing behind.
+        heartBeatEnabled = false;
+        delete thread;
+        delete callback;
+        throw;
+    }
+    heartBeatCallback = callback;
+    heartBeatThread = thread;
+}
+
+void DeviceSleepModeControllerJniAdapter::stopHeartBeatThread() {
+    {
+        std::lock_guard<std::mutex> lock(catchPauseMutex);
+        catchPauseInterrupted = true;  // ends a catch wait under way
+    }
+    catchPauseCv.notify_all();
+    if (heartBeatCallback) heartBeatCallback->stop();  // wakes the pause at once
+    if (heartBeatThread) {
+        // Never joins itself: the dispatcher refuses a stop from inside a cycle.
+        if (Poco::Thread::current() != heartBeatThread) heartBeatThread->join();
+        delete heartBeatThread;
+        heartBeatThread = nullptr;
+    }
+    delete heartBeatCallback;
+    heartBeatCallback = nullptr;
+    heartBeatEnabled = false;  // cleared after every join
+    std::lock_guard<std::mutex> lock(catchPauseMutex);
+    catchPauseInterrupted = false;
+}
+
+void DeviceSleepModeControllerJniAdapter::stopHeartBeat() {
+    stopHeartBeatThread();
+    for (int i = 0; i < StandbyOffBroadcasts; ++i) sendBroadcastStandbyModeOff();
+    heartBeatEnabled = false;
+}
+
+void DeviceSleepModeControllerJniAdapter::onHeartBeatTimeElapsed() {
+    reportingFailures("onHeartBeatTimeElapsed", [&] { heartBeatCycle(); });
+}
+
+void DeviceSleepModeControllerJniAdapter::heartBeatCycle() {
+    bool anyRegistered = false;
+    {
+        Poco::ScopedReadRWLock guard(devicesLock);
+        anyRegistered = !devices.empty();
+    }
+    if (anyRegistered) {
+        resetCatchDeviceIsInProgress();
+        std::vector<VectorSerialNumber> skipList;
+        int burstCount = 0;
+        for (;;) {
+            waitUntilCatchDeviceIsInProgressCompleted();
+            const DeviceData device = getNextDeviceData(skipList);
+            if (device.serialNumber.empty()) break;
+            const VectorSerialNumber& s = device.serialNumber;
+            if (device.heartBeatModeEnabled && !device.heartBeatAlreadyAttempted) {
+                answeredStandbyOn(device, skipList);
+            } else if (burstCount >= BurstDevicesPerCycle || isDeviceAlreadyProcessed(s)) {
+                skipList.push_back(s);
+            } else {
+                sendSystemBroadcastStandbyModeOnWithoutWaitToResponse(s, BurstFramesPerDevice);
+                skipList.push_back(s);
+                ++burstCount;
+                setDeviceAlreadyProcessed(s);
+            }
+        }
+        // Fewer than three served: the sweep is complete, the next cycle starts a new one.
+        if (burstCount < BurstDevicesPerCycle) clearListDevicesAlreadyProcessed();
+    }
+    pingPermanentPoweredDevices();
+    sendBroadcastHeartBeat();
+}
+
+void DeviceSleepModeControllerJniAdapter::answeredStandbyOn(const DeviceData& device,
+                                                            std::vector<VectorSerialNumber>& skipList) {
+    const VectorSerialNumber& s = device.serialNumber;
+    if (!setDeviceToHeartBeatHandling(s)) {
+        // Caught or removed meanwhile: nothing to do for it in this cycle.
+        skipList.push_back(s);
+        return;
+    }
+    if (!sendSystemBroadcastStandbyModeOn(s)) {
+        setHeartBeatAlreadyAttempted(s);
+        skipList.push_back(s);
+        return;
+    }
+    const jlong value = toJavaSerialNumber(s);
+    {
+        Poco::ScopedWriteRWLock guard(devicesLock);
+        devices.erase(s);
+        registeredDevices = devices.size();
+        if (deviceInHeartBeatHandling == s) deviceInHeartBeatHandling.clear();
+        if (devices.empty() && !localisationModeActive) disconnectPacketSignalRxIfIdle();
+    }
+    onDeviceSleepModeDisabled(value, true);
+}
+
+void DeviceSleepModeControllerJniAdapter::pingPermanentPoweredDevices() {
+    reportingFailures("pingPermanentPoweredDevices", [&] {
+        std::vector<VectorSerialNumber> skipList;
+        if (!isContainerWithPermanentPoweredDeviceToPingEmpty()) {
+            for (;;) {
+                waitUntilCatchDeviceIsInProgressCompleted();
+                const DeviceData device = getNextPermanentPoweredDeviceToPing(skipList);
+                if (device.serialNumber.empty()) break;
+                if (pingDevice(device.individualAddress)) {
+                    onDeviceReceiveStateChanged(toJavaSerialNumber(device.serialNumber), true);
+                    erasePermanentPoweredDeviceToPing(device);
+                } else {
+                    skipList.push_back(device.serialNumber);
+                }
+            }
+        }
+        if (isContainerWithPermanentPoweredDeviceToPingEmpty()) return;
+        // Second pass: whoever did not answer is pinged once more, and Java hears that result.
+        for (;;) {
+            const DeviceData device = getNextPermanentPoweredDeviceToPing({});
+            if (device.serialNumber.empty()) return;
+            const jlong value = toJavaSerialNumber(device.serialNumber);
+            const bool answered = pingDevice(device.individualAddress);
+            onDeviceReceiveStateChanged(value, answered);
+            erasePermanentPoweredDeviceToPing(device);
+        }
+    });
+}
+
+void DeviceSleepModeControllerJniAdapter::resetCatchDeviceIsInProgress() {
+    Poco::ScopedWriteRWLock guard(catchLock);
+    catchDeviceIsInProgress = 0;
+}
+
+void DeviceSleepModeControllerJniAdapter::waitUntilCatchDeviceIsInProgressCompleted() {
+    for (;;) {
+        int caught = 0;
+        {
+            Poco::ScopedWriteRWLock guard(catchLock);
+            caught = catchDeviceIsInProgress;
+            catchDeviceIsInProgress = 0;
+        }
+        if (caught == 0) return;
+        // One pause unit per caught device, with no adapter lock held; a stop wakes it.
+        std::unique_lock<std::mutex> lock(catchPauseMutex);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(catchPauseMilliseconds.load() * caught);
+        if (catchPauseCv.wait_until(lock, until, [&] { return catchPauseInterrupted; })) return;
+    }
+}
+
+DeviceData DeviceSleepModeControllerJniAdapter::getNextDeviceData(std::vector<VectorSerialNumber> skipList) {
+    Poco::ScopedReadRWLock guard(devicesLock);
+    for (const auto& entry : devices)
+        if (!contains(skipList, entry.first)) return entry.second;
+    DeviceData none;
+    none.serialNumber.clear();
+    return none;
+}
+
+VectorSerialNumber DeviceSleepModeControllerJniAdapter::getNextDevice(std::vector<VectorSerialNumber> skipList) {
+    return getNextDeviceData(skipList).serialNumber;
+}
+
+bool DeviceSleepModeControllerJniAdapter::setDeviceToHeartBeatHandling(VectorSerialNumber serialNumber) {
+    // Re-checked under the write lock: the device may have been caught, removed or attempted
+    // since the walk read it. One answered standby-on per registration.
+    Poco::ScopedWriteRWLock guard(devicesLock);
+    const auto it = devices.find(serialNumber);
+    if (it == devices.end() || it->second.heartBeatAlreadyAttempted) return false;
+    deviceInHeartBeatHandling = serialNumber;
+    return true;
+}
+
+void DeviceSleepModeControllerJniAdapter::setHeartBeatAlreadyAttempted(VectorSerialNumber serialNumber) {
+    Poco::ScopedWriteRWLock guard(devicesLock);
+    const auto it = devices.find(serialNumber);
+    if (it != devices.end()) it->second.heartBeatAlreadyAttempted = true;
+    if (deviceInHeartBeatHandling == serialNumber) deviceInHeartBeatHandling.clear();
+}
+
+bool DeviceSleepModeControllerJniAdapter::isDeviceAlreadyProcessed(VectorSerialNumber serialNumber) {
+    return std::find(devicesAlreadyProcessed.begin(), devicesAlreadyProcessed.end(), serialNumber) !=
+           devicesAlreadyProcessed.end();
+}
+
+void DeviceSleepModeControllerJniAdapter::setDeviceAlreadyProcessed(VectorSerialNumber serialNumber) {
+    devicesAlreadyProcessed.push_back(serialNumber);
+}
+
+void DeviceSleepModeControllerJniAdapter::clearListDevicesAlreadyProcessed() { devicesAlreadyProcessed.clear(); }
+
+bool DeviceSleepModeControllerJniAdapter::isContainerWithPermanentPoweredDeviceToPingEmpty() {
+    Poco::ScopedReadRWLock guard(pingListLock);
+    return permanentPoweredDevicesToPing.empty();
+}
+
+DeviceData DeviceSleepModeControllerJniAdapter::getNextPermanentPoweredDeviceToPing(
+    std::vector<VectorSerialNumber> skipList) {
+    Poco::ScopedReadRWLock guard(pingListLock);
+    for (const DeviceData& device : permanentPoweredDevicesToPing)
+        if (!contains(skipList, device.serialNumber)) return device;
+    DeviceData none;
+    none.serialNumber.clear();
+    return none;
+}
+
+void DeviceSleepModeControllerJniAdapter::erasePermanentPoweredDeviceToPing(DeviceData device) {
+    Poco::ScopedWriteRWLock guard(pingListLock);
+    const auto it = std::find_if(permanentPoweredDevicesToPing.begin(), permanentPoweredDevicesToPing.end(),
+                                 [&](const DeviceData& d) { return d.serialNumber == device.serialNumber; });
+    if (it != permanentPoweredDevicesToPing.end()) permanentPoweredDevicesToPing.erase(it);
+}

@@ -1,0 +1,244 @@
+#pragma once
+
+#include <jni.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <Poco/Mutex.h>
+#include <Poco/RWLock.h>
+#include <boost/signals2.hpp>
+
+#include "vostrel/BaseJniAdapter.h"
+#include "zadode/utility/CallGate.h"
+
+class CyclicCallback;
+class JniHelperFunctions;
+
+namespace Poco {
+class Thread;
+}
+namespace zadode {
+namespace access {
+class FT12_SerialPort;
+}
+namespace connector {
+class AbstractPacket;
+}
+namespace services {
+class ServicePort;
+}
+}  // namespace zadode
+
+// A device's 6-octet KNX serial number, most significant octet first.
+typedef std::vector<unsigned char> VectorSerialNumber;
+
+// One device of the sleep-mode controller.
+struct DeviceData {
+    VectorSerialNumber serialNumber;
+    unsigned short individualAddress = 0;
+    unsigned char objectIndex = 0xFF;
+    bool heartBeatAlreadyAttempted = false;
+    bool sleepModeSupported = true;
+    bool heartBeatModeEnabled = false;
+};
+
+// Native side of one Java DeviceSleepModeControllerProxy: takes registered KNX RF devices out
+// of their sleep mode with the maker's standby and heart-beat telegrams (interface object type
+// 50001, property 72), pings permanently powered devices, drives the localisation mode of the
+// devices Java lists, and tells Java through three callbacks.
+//
+// Ownership: the adapter shares the serial port and its service port, and owns its JNI helper,
+// the heart-beat runnable and thread, and all its containers. The Java references are global
+// references released by destroyHelperInstances, after the adapter has been brought to rest.
+//
+// Threads: Java threads run the registry, localisation and heart-beat operations; the kit's
+// signal thread runs onRxPacket (while the receive slot is connected); the heart-beat thread
+// "DeviceSleepModeController-CyclicCallback" runs the cycles. The receive slot and every cycle
+// pass through callbackGate, so that bringToRest waits for them and no callback reaches Java
+// afterwards; the natives pass through nativeGate.
+//
+// Locks, in this order: localisationLock, devicesLock, pingListLock. catchLock, sendMutex,
+// callbackMutex and slotMutex are leaves. No adapter lock is held while a telegram is sent
+// and awaited or while Java runs, except localisationLock (held for writing around the
+// localisation report, so that the listing and the report stay one step).
+class DeviceSleepModeControllerJniAdapter : private BaseJniAdapter {
+public:
+    explicit DeviceSleepModeControllerJniAdapter(std::shared_ptr<zadode::access::FT12_SerialPort> port);
+    virtual ~DeviceSleepModeControllerJniAdapter();
+
+    // Helpers and tear-down (proxy's createInstance and destroyInstance).
+    bool createHelperInstances(JNIEnv* env, jobject proxy);
+    void destroyHelperInstances(JNIEnv* env);
+    static std::shared_ptr<zadode::services::ServicePort> CreateServicePort(
+        std::shared_ptr<zadode::access::FT12_SerialPort> port);
+    // Ends every source of callbacks: closes the callback gate, disconnects the receive slot,
+    // stops and joins the heart beat (with its five standby-off broadcasts when it existed) and
+    // waits for the slot invocations and cycles still running on other threads. Idempotent.
+    void bringToRest();
+    // True on a thread that is inside one of this adapter's callbacks (receive slot or
+    // heart-beat cycle): such a thread must not stop the heart beat or tear the adapter down.
+    bool insideOwnCallback() const;
+    // True while the localisation report to Java runs on the calling thread.
+    bool insideLocalisationReport() const;
+    std::shared_ptr<zadode::utility::CallGate> nativeCallGate() const { return nativeGate; }
+
+    virtual void ThrowJavaException(JNIEnv* env, std::string prettyFunction, std::string message, int errorCode,
+                                    const char* javaClassName) override;
+
+    // Receive slot.
+    void connectPacketSignalRx();
+    void disconnectPacketSignalRx();
+    bool isPacketSignalRxConnected() const;
+
+    // Heart beat.
+    void startHeartBeat(JNIEnv* env, jshort interval);
+    void stopHeartBeat();
+    jboolean isHeartBeatEnabled(JNIEnv* env);
+    void onHeartBeatTimeElapsed();
+    void pingPermanentPoweredDevices();
+
+    // Registry and Java registration calls.
+    void disableSleepModeAtDevice(JNIEnv* env, jlong serialNumber, jlong individualAddress, jshort objectIndex,
+                                  jboolean heartBeatMode);
+    void disableSleepModeAtDevices(JNIEnv* env, jobject proxy, jobject list);
+    jobject cancelDisableSleepModeAtDevices(JNIEnv* env, jobject proxy, jobject list);
+    jboolean has(JNIEnv* env, jlong serialNumber, jlong individualAddress);
+    void removeDevice(JNIEnv* env, jlong serialNumber, jlong individualAddress);
+    void clear();
+    void insertDevice(VectorSerialNumber serialNumber, unsigned short individualAddress, unsigned char objectIndex,
+                      bool heartBeatModeEnabled);
+    // Takes a heard device out of the registry; false when it is not registered or the heart
+    // beat is handling it. The removed record goes to `removed` when given.
+    bool findDeviceAndEraseIt(VectorSerialNumber serialNumber, DeviceData* removed = nullptr);
+    bool isContainerWithDevicesEmpty();
+    bool findDevice(VectorSerialNumber serialNumber);
+    void eraseAllDevices();
+    void eraseDevice(VectorSerialNumber serialNumber);
+
+    // Receive path and localisation mode.
+    void onRxPacket(std::shared_ptr<zadode::connector::AbstractPacket> packet);
+    void enableLocalisationModeAtDevices(JNIEnv* env, jobject proxy, jobject serialNumbers);
+    void disableLocalisationModeAtDevices();
+    void writeLocalisationMode();
+    bool isLocalisationTelegramForDeviceNecessary(VectorSerialNumber serialNumber);
+    void setLocalisationTelegramTransmittedToDevice(VectorSerialNumber serialNumber);
+    void setCatchDeviceIsInProgress();
+
+    // Java callbacks.
+    void onDeviceSleepModeDisabled(jlong serialNumber, bool withResponse);
+    void onDeviceReceiveStateChanged(jlong serialNumber, bool answered);
+    void onLocalisationReport(VectorSerialNumber serialNumber);
+
+    // Standby and heart-beat telegrams.
+    bool sendBroadcastStandbyModeOff();
+    bool sendBroadcastHeartBeat();
+    bool sendSystemBroadcastStandbyModeOn(VectorSerialNumber serialNumber);
+    bool sendSystemBroadcastWaitForHeartBeat(VectorSerialNumber serialNumber);
+    bool sendSystemBroadcastStandbyModeOnWithoutWaitToResponse(VectorSerialNumber serialNumber, int count);
+
+    // Device-addressed standby, update-stack check and ping.
+    bool pingDevice(unsigned short individualAddress);
+    bool isUpdateStackInExcecution(unsigned short individualAddress);
+    bool sendDeviceStandbyModeOn(unsigned short individualAddress);
+    bool sendDeviceServiceStandbyModeOn(unsigned short individualAddress, unsigned char objectIndex);
+
+    // Heart-beat bookkeeping.
+    void resetCatchDeviceIsInProgress();
+    void waitUntilCatchDeviceIsInProgressCompleted();
+    DeviceData getNextDeviceData(std::vector<VectorSerialNumber> skipList);
+    VectorSerialNumber getNextDevice(std::vector<VectorSerialNumber> skipList);
+    // Marks the device as handled by the heart beat when it is still registered and not yet
+    // attempted; false otherwise (the cycle then skips it).
+    bool setDeviceToHeartBeatHandling(VectorSerialNumber serialNumber);
+    void setHeartBeatAlreadyAttempted(VectorSerialNumber serialNumber);
+    bool isDeviceAlreadyProcessed(VectorSerialNumber serialNumber);
+    void setDeviceAlreadyProcessed(VectorSerialNumber serialNumber);
+    void clearListDevicesAlreadyProcessed();
+    bool isContainerWithPermanentPoweredDeviceToPingEmpty();
+    DeviceData getNextPermanentPoweredDeviceToPing(std::vector<VectorSerialNumber> skipList);
+    void erasePermanentPoweredDeviceToPing(DeviceData device);
+
+    // The unit of the catch wait's pause (one per caught device), in milliseconds: 1000. Tests
+    // shorten it; the Java surface does not reach it.
+    static void setCatchPauseMilliseconds(long milliseconds);
+
+    DeviceSleepModeControllerJniAdapter(const DeviceSleepModeControllerJniAdapter&) = delete;
+    DeviceSleepModeControllerJniAdapter& operator=(const DeviceSleepModeControllerJniAdapter&) = delete;
+
+private:
+    struct ListedDevice;
+    void requireJniHelper() const;
+    jlong toJavaSerialNumber(const VectorSerialNumber& serialNumber);
+    // The receive slot goes when the registry is empty and localisation mode is off, decided
+    // under slotMutex against a concurrent connect.
+    void disconnectPacketSignalRxIfIdle();
+    bool lookUpDeviceSleepModeData(JNIEnv* env, bool forRegistration);
+    bool readDeviceSleepModeData(JNIEnv* env, jobject element, bool forRegistration, ListedDevice& out);
+    // The readable elements of a Java list of DeviceSleepModeData; the others are skipped with a log.
+    std::vector<ListedDevice> readListedDevices(JNIEnv* env, jobject list, bool forRegistration, const char* signature);
+    // A system-broadcast command to one device, answered by that device only.
+    bool sendSystemBroadcastCommand(const char* signature, const VectorSerialNumber& serialNumber,
+                                    unsigned char command, bool quietTimeouts);
+    void onRxPacketSteps(const std::shared_ptr<zadode::connector::AbstractPacket>& packet);
+    void heartBeatCycle();
+    void answeredStandbyOn(const DeviceData& device, std::vector<VectorSerialNumber>& skipList);
+    void stopHeartBeatThread();
+    bool heartBeatExists() const;
+
+    std::shared_ptr<zadode::access::FT12_SerialPort> port;
+    std::shared_ptr<zadode::services::ServicePort> servicePort;
+    JniHelperFunctions* jniHelper;
+    JavaVM* javaVM;
+    jobject proxyRef;
+    std::atomic<jmethodID> onDeviceSleepModeDisabledMethod;
+    std::atomic<jmethodID> onDeviceReceiveStateChangedMethod;
+    std::atomic<jmethodID> onLocalisationReportMethod;
+    Poco::FastMutex sendMutex;
+    Poco::FastMutex callbackMutex;
+    Poco::RWLock devicesLock;
+    Poco::RWLock localisationLock;
+    Poco::RWLock pingListLock;
+    Poco::RWLock catchLock;
+    boost::signals2::scoped_connection rxConnection;
+    std::map<VectorSerialNumber, DeviceData> devices;
+    std::map<VectorSerialNumber, bool> localisationDevices;
+    std::atomic<bool> localisationModeActive;
+    std::atomic<bool> heartBeatEnabled;
+    std::atomic<unsigned char> heartBeatTime;
+    CyclicCallback* heartBeatCallback;
+    Poco::Thread* heartBeatThread;
+    jclass deviceSleepModeDataClass;
+    jmethodID getSerialNumberMethod;
+    jmethodID getIndividualAddressMethod;
+    jmethodID isSleepModeSupportedMethod;
+    jmethodID isHeartBeatModeEnabledMethod;
+    VectorSerialNumber deviceInHeartBeatHandling;
+    std::vector<DeviceData> permanentPoweredDevicesToPing;
+    std::list<VectorSerialNumber> devicesAlreadyProcessed;
+    int catchDeviceIsInProgress;
+
+    // Number of entries of `devices`, written under devicesLock; read by the slot decision.
+    std::atomic<std::size_t> registeredDevices;
+    // Guards the decision to connect or disconnect the receive slot (leaf).
+    mutable std::mutex slotMutex;
+    // Guards the lazy lookups of DeviceSleepModeData (Java threads may list at once).
+    std::mutex classCacheMutex;
+    // The thread running the localisation report to Java, if any.
+    std::atomic<std::thread::id> reportingThread;
+    // The catch wait sleeps on this condition; stopping the heart beat sets the flag.
+    std::mutex catchPauseMutex;
+    std::condition_variable catchPauseCv;
+    bool catchPauseInterrupted;
+    // Admits the natives; closed by destroyInstance.
+    std::shared_ptr<zadode::utility::CallGate> nativeGate;
+    // Admits the receive slot and the heart-beat cycles; closed by bringToRest.
+    std::shared_ptr<zadode::utility::CallGate> callbackGate;
+};

@@ -1,0 +1,152 @@
+// The standby and heart-beat telegrams: four senders on the kit's network-parameter services
+// (three attempts each, no pause) and the burst of the controller's own standby-on frame.
+#include "vostrel/DeviceSleepModeControllerJniAdapter.h"
+
+#include "vostrel/DeviceSleepModeControllerSupport.h"
+#include "vostrel/StandbyOnFrame.h"
+#include "zadode/access/FT12_SerialPort.h"
+#include "zadode/access/LinkLayerManagement.h"
+#include "zadode/access/TelegramPacket.h"
+#include "zadode/services/NetworkParameterWriteBroadcast.h"
+#include "zadode/services/NetworkParameterWriteSystemBroadcast.h"
+#include "zadode/services/ServicesException.h"
+
+#include <Poco/Exception.h>
+
+using namespace sleepmode;
+namespace services = zadode::services;
+
+namespace {
+
+const int Attempts = 3;
+
+// Whether the exception is one of the answers a device may give instead of the echo: an empty
+// value (object type or property not supported, negative) or another object type or property.
+bool isRefusingAnswer(const Poco::Exception& e) {
+    return dynamic_cast<const services::ObjectTypeNotSupportedException*>(&e) != nullptr ||
+           dynamic_cast<const services::PropertyIdNotSupportedException*>(&e) != nullptr ||
+           dynamic_cast<const services::DeviceErrorException*>(&e) != nullptr ||
+           dynamic_cast<const services::NegativeResponseException*>(&e) != nullptr;
+}
+
+bool isTimeout(const Poco::Exception& e) {
+    return dynamic_cast<const services::ResponseTimeoutException*>(&e) != nullptr;
+}
+
+// Priority of an attempt's failure line for the senders that await an answer: information
+// while attempts remain for the device's own answers, error on the last and for the rest.
+// `quietTimeouts`: time-outs stay at information on every attempt.
+Poco::Message::Priority answeredPriority(const Poco::Exception& e, int attempt, bool quietTimeouts) {
+    if (dynamic_cast<const Poco::NullPointerException*>(&e) != nullptr) return Poco::Message::PRIO_ERROR;
+    if (isTimeout(e))
+        return quietTimeouts || attempt < Attempts ? Poco::Message::PRIO_INFORMATION : Poco::Message::PRIO_ERROR;
+    if (isRefusingAnswer(e))
+        return attempt < Attempts ? Poco::Message::PRIO_INFORMATION : Poco::Message::PRIO_ERROR;
+    return Poco::Message::PRIO_ERROR;
+}
+
+// Up to three attempts of `attempt` (which runs one kit service and returns its property text);
+// every POCO failure is logged with the priority `priority` gives and costs one attempt.
+// Other exceptions pass to the caller.
+template <typename Attempt, typename Priority>
+bool tryThreeTimes(const char* signature, Attempt&& attempt, Priority&& priority) {
+    for (int n = 1; n <= Attempts; ++n) {
+        try {
+            const std::string properties = attempt();
+            SLEEP_LOG(Poco::Message::PRIO_INFORMATION, std::string(signature) + ": " + properties);
+            return true;
+        } catch (const Poco::Exception& e) {
+            const Poco::Message::Priority prio = priority(e, n);
+            ZADODE_KIT_LOG(Logger, prio, std::string(signature) + ": " + e.displayText());
+        }
+    }
+    return false;
+}
+
+Poco::Message::Priority alwaysError(const Poco::Exception&, int) { return Poco::Message::PRIO_ERROR; }
+
+}  // namespace
+
+bool DeviceSleepModeControllerJniAdapter::sendBroadcastStandbyModeOff() {
+    return tryThreeTimes(
+        "bool DeviceSleepModeControllerJniAdapter::sendBroadcastStandbyModeOff()",
+        [&] {
+            if (!servicePort) throw Poco::NullPointerException(NoServicePort);
+            services::NetworkParameterWriteBroadcast service(servicePort);
+            service.run(StandbyObjectType, StandbyPropertyId, commandValue({}, CommandStandbyOff));
+            return service.toString();
+        },
+        alwaysError);
+}
+
+bool DeviceSleepModeControllerJniAdapter::sendBroadcastHeartBeat() {
+    bool sent = false;
+    reportingFailures("sendBroadcastHeartBeat", [&] {
+        sent = tryThreeTimes(
+            "bool DeviceSleepModeControllerJniAdapter::sendBroadcastHeartBeat()",
+            [&] {
+                if (!servicePort) throw Poco::NullPointerException(NoServicePort);
+                services::NetworkParameterWriteBroadcast service(servicePort);
+                service.run(StandbyObjectType, StandbyPropertyId,
+                            commandValue({}, CommandHeartBeat, heartBeatTime.load()));
+                return service.toString();
+            },
+            alwaysError);
+    });
+    return sent;
+}
+
+bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastCommand(const char* signature,
+                                                                     const VectorSerialNumber& serialNumber,
+                                                                     unsigned char command, bool quietTimeouts) {
+    // Only the addressed device's answer counts (another device may answer first).
+    return tryThreeTimes(
+        signature,
+        [&] {
+            if (!servicePort) throw Poco::NullPointerException(NoServicePort);
+            services::NetworkParameterWriteSystemBroadcast service(servicePort);
+            service.run(StandbyObjectType, StandbyPropertyId, commandValue(serialNumber, command), serialNumber);
+            return service.toString();
+        },
+        [quietTimeouts](const Poco::Exception& e, int n) { return answeredPriority(e, n, quietTimeouts); });
+}
+
+bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastStandbyModeOn(VectorSerialNumber serialNumber) {
+    return sendSystemBroadcastCommand(
+        "bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastStandbyModeOn(VectorSerialNumber)", serialNumber,
+        CommandStandbyOn, true);
+}
+
+bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastWaitForHeartBeat(VectorSerialNumber serialNumber) {
+    return sendSystemBroadcastCommand(
+        "bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastWaitForHeartBeat(VectorSerialNumber)",
+        serialNumber, CommandWaitForHeartBeat, false);
+}
+
+bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastStandbyModeOnWithoutWaitToResponse(
+    VectorSerialNumber serialNumber, int count) {
+    // One burst at a time: the receive path's and the heart beat's frames never interleave.
+    Poco::FastMutex::ScopedLock lock(sendMutex);
+    // True once a frame went out: only then has the device been answered.
+    bool sent = false;
+    try {
+        if (!port) throw Poco::NullPointerException(NoSerialPort);
+        const std::vector<unsigned char> localSerialNumber = port->getSerialNumber();
+        if (localSerialNumber.empty()) return false;
+        const unsigned short localAddress = static_cast<unsigned short>(port->getIndividualAddress() & 0xFFFF);
+        const std::shared_ptr<zadode::access::TelegramPacket> packet = std::make_shared<zadode::access::TelegramPacket>(
+            buildStandbyOnFrame(localSerialNumber, localAddress, serialNumber));
+        for (int i = 0; i < count; ++i) {
+            // A negative confirmation fails the send like a missing line.
+            zadode::access::LinkLayerManagement::send_L_Data_Confirmed(*port, packet);
+            sent = true;
+        }
+    } catch (const Poco::Exception& e) {
+        SLEEP_LOG(Poco::Message::PRIO_WARNING, e.displayText());
+    } catch (const std::exception& e) {
+        reportStdException("sendSystemBroadcastStandbyModeOnWithoutWaitToResponse", e);
+    } catch (...) {
+        reportUnexpected("sendSystemBroadcastStandbyModeOnWithoutWaitToResponse");
+    }
+    return sent;
+}
