@@ -10,11 +10,8 @@
 #include <Poco/Exception.h>
 
 #include "vostrel/DeviceSleepModeControllerJniAdapter.h"
-#include "vostrel/JavaCallback.h"
 #include "vostrel/JniExceptionHelper.h"
-#include "vostrel/JniScoped.h"
-#include "vostrel/NativeFrame.h"
-#include "vostrel/ProxyCreation.h"
+#include "vostrel/ProxyFrame.h"
 
 #define DSMC_EXPORT(name) \
     Java_com_mobek_dravolix_dravolixbox_transformation_knxrf_knxrfstackadapter_DeviceSleepModeControllerProxy_##name
@@ -24,108 +21,39 @@ namespace {
 const char* const DispatcherLogger = "vostrel.DeviceSleepModeControllerDispatcher";
 const char* const FailedException =
     "com/mobek/dravolix/dravolixbox/transformation/knxrf/knxrfstackadapter/DeviceSleepModeControllerFailedException";
-const char* const InstantiationException = "java/lang/InstantiationException";
-const char* const NoAdapter = "Keine gültige DeviceSleepModeControllerJniAdapter-Instanz vorhanden.";
 const char* const referenceFieldNameAtJavaClass = "refDeviceSleepModeControllerJniAdapter";
 // Raised for a call that would wait for the very callback it is made from.
 const char* const RefusedInsideCallback =
     "Illegal state: Aufruf aus einem Callback des DeviceSleepModeControllerJniAdapter ist nicht erlaubt.";
-const vostrel::JniFamily Family = {"DeviceSleepModeControllerJniAdapter", DispatcherLogger, FailedException};
+const vostrel::ProxyFamily Family = {{"DeviceSleepModeControllerJniAdapter", DispatcherLogger, FailedException},
+                                     referenceFieldNameAtJavaClass};
 
 typedef DeviceSleepModeControllerJniAdapter Adapter;
 
-// Handle checks, then the operation while the call holds a pass of the adapter's native gate.
-// A closed gate (the adapter is being torn down) counts as no adapter.
 template <typename R, typename Op>
 R dispatch(JNIEnv* env, jlong handle, const char* signature, const char* place, Op&& op) noexcept {
-    return vostrel::runExportLadder<R>(env, Family, signature, place, [&]() -> R {
-        Adapter* adapter = vostrel::adapterFromHandle<Adapter>(env, handle, Family, signature);
-        if (!adapter) return vostrel::FailureValue<R>::get();
-        const std::shared_ptr<zadode::utility::CallGate> gate = adapter->nativeCallGate();
-        zadode::utility::CallGate::Pass pass(*gate);
-        if (!pass) {
-            ThrowJavaException(env, DispatcherLogger, signature, NoAdapter, FailedException);
-            return vostrel::FailureValue<R>::get();
-        }
-        return op(*adapter);
-    });
+    return vostrel::callProxy<Adapter, R>(env, handle, Family, signature, place, std::forward<Op>(op));
 }
 
 void refuse(JNIEnv* env, const char* signature) {
     ThrowJavaException(env, DispatcherLogger, signature, RefusedInsideCallback, FailedException);
 }
-
-void setHandleField(JNIEnv* env, jobject proxy, jlong value) {
-    vostrel::ScopedLocalRef<jclass> cls(env, env->GetObjectClass(proxy));
-    jfieldID field = cls ? env->GetFieldID(cls.get(), referenceFieldNameAtJavaClass, "J") : nullptr;
-    if (field) env->SetLongField(proxy, field, value);
-}
-
-// An adapter under construction: freed with its helpers unless it was handed to Java.
-class AdapterUnderConstruction {
-public:
-    explicit AdapterUnderConstruction(JNIEnv* env_) : env(env_), adapter(nullptr) {}
-    ~AdapterUnderConstruction() { discard(); }
-    void discard() {
-        if (adapter) {
-            adapter->destroyHelperInstances(env);
-            delete adapter;
-            adapter = nullptr;
-        }
-    }
-    JNIEnv* env;
-    Adapter* adapter;
-};
 }  // namespace
 
 extern "C" {
 
 JNIEXPORT void JNICALL DSMC_EXPORT(createInstance)(JNIEnv* env, jobject proxy, jlong serialPortHandle) {
-    static const char* const sig = "void " DSMC_PLACE "createInstance(JNIEnv*, _jobject*, jlong)";
-    vostrel::runExportLadder<void>(env, Family, sig, DSMC_PLACE "createInstance", [&]() {
-        AdapterUnderConstruction built(env);
-        try {
-            const std::shared_ptr<zadode::access::FT12_SerialPort> port = vostrel::sharedSerialPort(serialPortHandle);
-            built.adapter = new Adapter(port);
-            if (!built.adapter->createHelperInstances(env, proxy)) throw Poco::NullPointerException(NoAdapter);
-        } catch (const Poco::NullPointerException& e) {
-            built.discard();
-            ThrowJavaException(env, DispatcherLogger, sig, e.displayText(), InstantiationException);
-            return;
-        }
-        vostrel::ScopedLocalRef<jclass> cls(env, env->GetObjectClass(proxy));
-        jfieldID field = cls ? env->GetFieldID(cls.get(), referenceFieldNameAtJavaClass, "J") : nullptr;
-        if (!field || env->ExceptionCheck()) {
-            vostrel::ScopedLocalRef<jthrowable> pending(env, vostrel::takePendingException(env));
-            built.discard();
-            vostrel::raiseInstantiationException(env, DispatcherLogger, sig, pending.get());
-            return;
-        }
-        vostrel::storeAdapterHandle(env, proxy, field,
-                                    static_cast<jlong>(reinterpret_cast<std::intptr_t>(built.adapter)), Family, sig);
-        built.adapter = nullptr;
-    });
+    vostrel::createProxyInstance<Adapter>(
+        env, proxy, serialPortHandle, Family, "void " DSMC_PLACE "createInstance(JNIEnv*, _jobject*, jlong)",
+        DSMC_PLACE "createInstance",
+        [](std::shared_ptr<zadode::access::FT12_SerialPort> port) { return new Adapter(port); });
 }
 
 JNIEXPORT void JNICALL DSMC_EXPORT(destroyInstance)(JNIEnv* env, jobject proxy, jlong handle) {
-    static const char* const sig = "void " DSMC_PLACE "destroyInstance(JNIEnv*, _jobject*, jlong)";
-    vostrel::runExportLadder<void>(env, Family, sig, DSMC_PLACE "destroyInstance", [&]() {
-        Adapter* adapter = vostrel::adapterFromHandle<Adapter>(env, handle, Family, sig);
-        if (!adapter) return;
-        // From inside one of its callbacks (or any library thread) the tear-down would wait for
-        // itself: refused, the adapter stays as it is.
-        if (adapter->insideOwnCallback() || vostrel::JavaCallbackFrame::onNativeCallbackThread()) {
-            refuse(env, sig);
-            return;
-        }
-        setHandleField(env, proxy, 0);
-        // No native of another thread is inside the adapter from here on.
-        adapter->nativeCallGate()->closeAndWait();
-        // Receive slot and heart beat at rest before the Java references go; no adapter lock held.
-        adapter->bringToRest();
-        adapter->destroyHelperInstances(env);
-        delete adapter;
-    });
+    // Receive slot and heart beat come to rest (no adapter lock held) before the Java references go.
+    vostrel::destroyProxyInstance<Adapter>(env, proxy, handle, Family,
+                                           "void " DSMC_PLACE "destroyInstance(JNIEnv*, _jobject*, jlong)",
+                                           DSMC_PLACE "destroyInstance", [](Adapter& a) { a.bringToRest(); });
 }
 
 JNIEXPORT void JNICALL DSMC_EXPORT(startHeartBeat)(JNIEnv* env, jobject, jlong handle, jshort interval) {

@@ -4,6 +4,7 @@
 
 #include "vostrel/CyclicCallback.h"
 #include "vostrel/DeviceSleepModeControllerSupport.h"
+#include "vostrel/JavaCallback.h"
 #include "vostrel/JniExceptionHelper.h"
 #include "vostrel/JniHelperFunctions.h"
 #include "zadode/access/FT12_SerialPort.h"
@@ -163,6 +164,10 @@ void DeviceSleepModeControllerJniAdapter::bringToRest() {
 }
 
 bool DeviceSleepModeControllerJniAdapter::insideOwnCallback() const { return callbackGate->heldByCurrentThread(); }
+
+bool DeviceSleepModeControllerJniAdapter::mayTearDownOnCurrentThread() const {
+    return !insideOwnCallback() && !vostrel::JavaCallbackFrame::onNativeCallbackThread();
+}
 
 bool DeviceSleepModeControllerJniAdapter::insideLocalisationReport() const {
     return reportingThread.load() == std::this_thread::get_id();

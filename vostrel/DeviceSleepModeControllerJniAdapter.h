@@ -88,7 +88,10 @@ public:
     bool insideOwnCallback() const;
     // True while the localisation report to Java runs on the calling thread.
     bool insideLocalisationReport() const;
-    std::shared_ptr<zadode::utility::CallGate> nativeCallGate() const { return nativeGate; }
+    std::shared_ptr<zadode::utility::CallGate> callGate() const { return nativeGate; }
+    // False inside the adapter's own callbacks and on the library's threads: a tear-down there
+    // would wait for itself.
+    bool mayTearDownOnCurrentThread() const;
 
     virtual void ThrowJavaException(JNIEnv* env, std::string prettyFunction, std::string message, int errorCode,
                                     const char* javaClassName) override;

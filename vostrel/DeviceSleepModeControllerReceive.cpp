@@ -11,12 +11,7 @@
 #include "zadode/knx/cemi/Frame.h"
 #include "zadode/knx/cemi/MessageCode.h"
 #include "zadode/knx/cemi/RfAdditionalInfo.h"
-#if __has_include("services/WriteLocalisationMode.h")
 #include "services/WriteLocalisationMode.h"
-#define VOSTREL_HAVE_WRITE_LOCALISATION_MODE 1
-#else
-#include "zadode/services/NetworkParameterWriteBroadcast.h"
-#endif
 
 #include <Poco/Exception.h>
 
@@ -141,14 +136,8 @@ void DeviceSleepModeControllerJniAdapter::writeLocalisationMode() {
     try {
         if (!servicePort) throw Poco::NullPointerException(NoServicePort);
         if (!jniHelper) throw Poco::NullPointerException(NoJniHelper);
-#ifdef VOSTREL_HAVE_WRITE_LOCALISATION_MODE
         zadode::services::WriteLocalisationMode service(servicePort);
         service.run(true);
-#else
-        // Localisation mode on: interface object type 18, property 60, value 1, by broadcast.
-        zadode::services::NetworkParameterWriteBroadcast service(servicePort);
-        service.run(18, 60, static_cast<unsigned char>(1));
-#endif
         SLEEP_LOG(Poco::Message::PRIO_INFORMATION, createLogMessageString(sig, service.toString()));
     } catch (const Poco::Exception& e) {
         SLEEP_LOG(Poco::Message::PRIO_INFORMATION, createLogMessageString(sig, e.displayText()));

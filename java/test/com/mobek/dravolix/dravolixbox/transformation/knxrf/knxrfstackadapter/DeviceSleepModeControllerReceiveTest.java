@@ -1,0 +1,147 @@
+package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import org.junit.jupiter.api.Test;
+
+/** The receive path: catching registered devices, and the localisation mode. */
+class DeviceSleepModeControllerReceiveTest extends SleepModeTestBase {
+    /** The localisation-mode broadcast: interface object type 18, property 60, value 1. */
+    static final String LOCALISATION_ON = "11 00 .. .. .. .. 00 00 05 03 E4 00 12 3C 01";
+
+    @Test
+    void aHeardDeviceGetsFiveFramesAndJavaHearsFalse() throws Exception {
+        sleeper(1);
+        controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
+        long since = sim.mark();
+        heard(1);
+        Call c = recorder.next(5);
+        assertEquals("disabled", c.kind);
+        assertEquals(serial(1), c.serial);
+        assertFalse(c.flag);
+        List<String> sent = host("11", since);
+        assertEquals(5, sent.size(), sent.toString());
+        for (String s : sent) assertEquals(ownFrame(serialHex(1)), s);
+        assertFalse(controller.has(ref, serial(1), 0));
+        assertEquals(5, heardBy(1).size());
+        assertEquals(Boolean.TRUE, state(1).get("awake"));
+        // Heard again: no longer registered, nothing more.
+        heard(1);
+        controller.disableSleepModeAtDevice(ref, serial(2), 0x1102, (short) 0, false);
+        sleeper(2);
+        heard(2); // sentinel
+        assertEquals(serial(2), recorder.next(5).serial);
+        assertEquals(List.of(), recorder.drain());
+        assertPcapClean("caught");
+    }
+
+    @Test
+    void onlyASystemBroadcastWithRfInformationNamesADevice() throws Exception {
+        sleeper(1);
+        controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
+        long since = sim.mark();
+        heard(1, "system_broadcast", false);          // a group telegram: no serial number
+        heard(1, "rf", false);                        // no RF information
+        heard(1, "code", 0x2E);                       // an L_Data.con
+        heard(1, "rf", Map.of("addr", serialHex(1)), "system_broadcast", false); // domain field, not a serial
+        assertTrue(controller.has(ref, serial(1), 0));
+        heard(1); // the real one
+        assertEquals("disabled", recorder.next(5).kind);
+        assertEquals(5, host("11", since).size());
+        assertEquals(List.of(), recorder.drain());
+    }
+
+    @Test
+    void aFirstSendThatFailsKeepsTheDeviceRegisteredAndSilent() throws Exception {
+        sleeper(1);
+        controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
+        sim.cmd("ldata_con", "mode", "negative", "match", "11 0A", "count", 1);
+        heard(1);
+        Thread.sleep(500);
+        assertTrue(controller.has(ref, serial(1), 0), "nothing went out: the device stays registered");
+        assertEquals(List.of(), recorder.drain());
+        heard(1); // the next telegram is answered
+        assertEquals("disabled", recorder.next(5).kind);
+        assertFalse(controller.has(ref, serial(1), 0));
+    }
+
+    @Test
+    void localisationSendsOneBroadcastAndOneReportPerDevice() throws Exception {
+        sleeper(1);
+        sleeper(2);
+        controller.enableLocalisationModeAtDevices(ref, longs(serial(1), serial(2) | (0x7FFFL << 48)));
+        controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
+        long since = sim.mark();
+        heard(1);
+        assertEquals("report " + Long.toHexString(serial(1)) + " false", recorder.next(5).toString());
+        heard(1); // served already: now the registry catches it
+        Call caught = recorder.next(5);
+        assertEquals("disabled", caught.kind);
+        heard(2);
+        heard(2);
+        assertEquals("report " + Long.toHexString(serial(2)) + " false", recorder.next(5).toString());
+        heard(1); // sentinel
+        Thread.sleep(300);
+        assertEquals(List.of(), recorder.drain());
+        assertEquals(2, host(LOCALISATION_ON, since).size());
+        controller.disableLocalisationModeAtDevices(ref);
+    }
+
+    @Test
+    void disableSendsWaitForHeartBeatToServedDevicesInAscendingOrder() throws Exception {
+        for (int n : new int[] {3, 1, 2}) sleeper(n);
+        controller.enableLocalisationModeAtDevices(ref, longs(serial(3), serial(1), serial(2)));
+        heard(3);
+        heard(1);
+        recorder.take(2, 5);
+        long since = sim.mark();
+        controller.disableLocalisationModeAtDevices(ref);
+        List<String> sent = host("11 00", since);
+        assertEquals(List.of(), new ArrayList<>(sent.subList(0, 0)));
+        List<String> waits = host("11 00 .. .. .. .. 00 00 0F 03 E4 C3 51 48", since);
+        assertEquals(2, waits.size(), waits.toString());
+        assertTrue(waits.get(0).matches(".*" + serialHex(1) + " 03 00 00 00 00$"), waits.get(0));
+        assertTrue(waits.get(1).matches(".*" + serialHex(3) + " 03 00 00 00 00$"), waits.get(1));
+        // Off again: the list is empty, nothing is sent.
+        long again = sim.mark();
+        controller.disableLocalisationModeAtDevices(ref);
+        assertEquals(List.of(), host("11", again));
+        assertPcapClean("wait_for_heart_beat");
+    }
+
+    @Test
+    void switchingLocalisationFromItsReportIsRefusedAndTheNextReportArrives() throws Exception {
+        sleeper(1);
+        sleeper(2);
+        controller.enableLocalisationModeAtDevices(ref, longs(serial(1), serial(2)));
+        recorder.inside = () -> controller.disableLocalisationModeAtDevices(ref);
+        heard(1);
+        recorder.next(5);
+        assertEquals(1, recorder.insideFailures.size());
+        assertTrue(recorder.insideFailures.get(0) instanceof DeviceSleepModeControllerFailedException);
+        // A handler that throws: logged, cleared, and the next report still arrives.
+        recorder.inside = null;
+        DeviceSleepModeControllerProxy.Listener thrower = new DeviceSleepModeControllerProxy.Listener() {
+            @Override
+            public void onLocalisationReport(long serialNumber) {
+                throw new IllegalStateException("handler failure");
+            }
+        };
+        controller.addListener(thrower);
+        heard(2);
+        recorder.next(5);
+        awaitLogLine("void DeviceSleepModeControllerJniAdapter::onLocalisationReport(VectorSerialNumber): "
+                + "Eine JNI-Exception wurde beim Aufruf der Funktion CallVoidMethod geworfen.");
+        controller.removeListener(thrower);
+        controller.disableLocalisationModeAtDevices(ref);
+        controller.enableLocalisationModeAtDevices(ref, longs(serial(2)));
+        heard(2); // served afresh after the disable: reported again
+        assertEquals(serial(2), recorder.next(5).serial);
+        controller.disableLocalisationModeAtDevices(ref);
+    }
+}
