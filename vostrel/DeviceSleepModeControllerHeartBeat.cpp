@@ -22,9 +22,6 @@ const int StandbyOffBroadcasts = 5;
 
 std::atomic<long> catchPauseMilliseconds(1000);
 
-bool contains(const std::vector<VectorSerialNumber>& list, const VectorSerialNumber& serialNumber) {
-    return std::find(list.begin(), list.end(), serialNumber) != list.end();
-}
 }  // namespace
 
 void DeviceSleepModeControllerJniAdapter::setCatchPauseMilliseconds(long milliseconds) {
@@ -111,7 +108,7 @@ void DeviceSleepModeControllerJniAdapter::heartBeatCycle() {
     }
     if (anyRegistered) {
         resetCatchDeviceIsInProgress();
-        std::vector<VectorSerialNumber> skipList;
+        SkipList skipList;
         int burstCount = 0;
         for (;;) {
             waitUntilCatchDeviceIsInProgressCompleted();
@@ -121,10 +118,10 @@ void DeviceSleepModeControllerJniAdapter::heartBeatCycle() {
             if (device.heartBeatModeEnabled && !device.heartBeatAlreadyAttempted) {
                 answeredStandbyOn(device, skipList);
             } else if (burstCount >= BurstDevicesPerCycle || isDeviceAlreadyProcessed(s)) {
-                skipList.push_back(s);
+                skipList.insert(s);
             } else {
                 sendSystemBroadcastStandbyModeOnWithoutWaitToResponse(s, BurstFramesPerDevice);
-                skipList.push_back(s);
+                skipList.insert(s);
                 ++burstCount;
                 setDeviceAlreadyProcessed(s);
             }
@@ -137,16 +134,16 @@ void DeviceSleepModeControllerJniAdapter::heartBeatCycle() {
 }
 
 void DeviceSleepModeControllerJniAdapter::answeredStandbyOn(const DeviceData& device,
-                                                            std::vector<VectorSerialNumber>& skipList) {
+                                                            SkipList& skipList) {
     const VectorSerialNumber& s = device.serialNumber;
     if (!setDeviceToHeartBeatHandling(s)) {
         // Caught or removed meanwhile: nothing to do for it in this cycle.
-        skipList.push_back(s);
+        skipList.insert(s);
         return;
     }
     if (!sendSystemBroadcastStandbyModeOn(s)) {
         setHeartBeatAlreadyAttempted(s);
-        skipList.push_back(s);
+        skipList.insert(s);
         return;
     }
     const jlong value = toJavaSerialNumber(s);
@@ -162,7 +159,7 @@ void DeviceSleepModeControllerJniAdapter::answeredStandbyOn(const DeviceData& de
 
 void DeviceSleepModeControllerJniAdapter::pingPermanentPoweredDevices() {
     reportingFailures("pingPermanentPoweredDevices", [&] {
-        std::vector<VectorSerialNumber> skipList;
+        SkipList skipList;
         if (!isContainerWithPermanentPoweredDeviceToPingEmpty()) {
             for (;;) {
                 waitUntilCatchDeviceIsInProgressCompleted();
@@ -172,7 +169,7 @@ void DeviceSleepModeControllerJniAdapter::pingPermanentPoweredDevices() {
                     onDeviceReceiveStateChanged(toJavaSerialNumber(device.serialNumber), true);
                     erasePermanentPoweredDeviceToPing(device);
                 } else {
-                    skipList.push_back(device.serialNumber);
+                    skipList.insert(device.serialNumber);
                 }
             }
         }
@@ -210,16 +207,17 @@ void DeviceSleepModeControllerJniAdapter::waitUntilCatchDeviceIsInProgressComple
     }
 }
 
-DeviceData DeviceSleepModeControllerJniAdapter::getNextDeviceData(std::vector<VectorSerialNumber> skipList) {
+DeviceData DeviceSleepModeControllerJniAdapter::getNextDeviceData(const SkipList& skipList) {
     Poco::ScopedReadRWLock guard(devicesLock);
-    for (const auto& entry : devices)
-        if (!contains(skipList, entry.first)) return entry.second;
+    // Every skipped key lies at or before the walk's position: the next device follows it.
+    const auto it = skipList.empty() ? devices.begin() : devices.upper_bound(*skipList.rbegin());
+    if (it != devices.end()) return it->second;
     DeviceData none;
     none.serialNumber.clear();
     return none;
 }
 
-VectorSerialNumber DeviceSleepModeControllerJniAdapter::getNextDevice(std::vector<VectorSerialNumber> skipList) {
+VectorSerialNumber DeviceSleepModeControllerJniAdapter::getNextDevice(const SkipList& skipList) {
     return getNextDeviceData(skipList).serialNumber;
 }
 
@@ -241,12 +239,11 @@ void DeviceSleepModeControllerJniAdapter::setHeartBeatAlreadyAttempted(VectorSer
 }
 
 bool DeviceSleepModeControllerJniAdapter::isDeviceAlreadyProcessed(VectorSerialNumber serialNumber) {
-    return std::find(devicesAlreadyProcessed.begin(), devicesAlreadyProcessed.end(), serialNumber) !=
-           devicesAlreadyProcessed.end();
+    return devicesAlreadyProcessed.count(serialNumber) != 0;
 }
 
 void DeviceSleepModeControllerJniAdapter::setDeviceAlreadyProcessed(VectorSerialNumber serialNumber) {
-    devicesAlreadyProcessed.push_back(serialNumber);
+    devicesAlreadyProcessed.insert(serialNumber);
 }
 
 void DeviceSleepModeControllerJniAdapter::clearListDevicesAlreadyProcessed() { devicesAlreadyProcessed.clear(); }
@@ -256,11 +253,10 @@ bool DeviceSleepModeControllerJniAdapter::isContainerWithPermanentPoweredDeviceT
     return permanentPoweredDevicesToPing.empty();
 }
 
-DeviceData DeviceSleepModeControllerJniAdapter::getNextPermanentPoweredDeviceToPing(
-    std::vector<VectorSerialNumber> skipList) {
+DeviceData DeviceSleepModeControllerJniAdapter::getNextPermanentPoweredDeviceToPing(const SkipList& skipList) {
     Poco::ScopedReadRWLock guard(pingListLock);
     for (const DeviceData& device : permanentPoweredDevicesToPing)
-        if (!contains(skipList, device.serialNumber)) return device;
+        if (skipList.count(device.serialNumber) == 0) return device;
     DeviceData none;
     none.serialNumber.clear();
     return none;

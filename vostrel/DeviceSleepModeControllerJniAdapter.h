@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +39,8 @@ class ServicePort;
 
 // A device's 6-octet KNX serial number, most significant octet first.
 typedef std::vector<unsigned char> VectorSerialNumber;
+// Serial numbers a walk of the heart-beat cycle does not return again.
+typedef std::set<VectorSerialNumber> SkipList;
 
 // One device of the sleep-mode controller.
 struct DeviceData {
@@ -130,6 +132,8 @@ public:
     void onRxPacket(std::shared_ptr<zadode::connector::AbstractPacket> packet);
     void enableLocalisationModeAtDevices(JNIEnv* env, jobject proxy, jobject serialNumbers);
     void disableLocalisationModeAtDevices();
+    // Lists the serial numbers (a served one stays served), switches the mode on and connects.
+    void listForLocalisation(const std::vector<VectorSerialNumber>& serialNumbers);
     void writeLocalisationMode();
     bool isLocalisationTelegramForDeviceNecessary(VectorSerialNumber serialNumber);
     void setLocalisationTelegramTransmittedToDevice(VectorSerialNumber serialNumber);
@@ -156,8 +160,12 @@ public:
     // Heart-beat bookkeeping.
     void resetCatchDeviceIsInProgress();
     void waitUntilCatchDeviceIsInProgressCompleted();
-    DeviceData getNextDeviceData(std::vector<VectorSerialNumber> skipList);
-    VectorSerialNumber getNextDevice(std::vector<VectorSerialNumber> skipList);
+    // The first registered device after the walk's position (the greatest skipped serial
+    // number) in key order; an empty serial number when none is left. The walk serves the
+    // registry in key order, so a device registered meanwhile with a key behind that position
+    // waits for the next cycle.
+    DeviceData getNextDeviceData(const SkipList& skipList);
+    VectorSerialNumber getNextDevice(const SkipList& skipList);
     // Marks the device as handled by the heart beat when it is still registered and not yet
     // attempted; false otherwise (the cycle then skips it).
     bool setDeviceToHeartBeatHandling(VectorSerialNumber serialNumber);
@@ -166,7 +174,7 @@ public:
     void setDeviceAlreadyProcessed(VectorSerialNumber serialNumber);
     void clearListDevicesAlreadyProcessed();
     bool isContainerWithPermanentPoweredDeviceToPingEmpty();
-    DeviceData getNextPermanentPoweredDeviceToPing(std::vector<VectorSerialNumber> skipList);
+    DeviceData getNextPermanentPoweredDeviceToPing(const SkipList& skipList);
     void erasePermanentPoweredDeviceToPing(DeviceData device);
 
     // The unit of the catch wait's pause (one per caught device), in milliseconds: 1000. Tests
@@ -192,7 +200,7 @@ private:
                                     unsigned char command, bool quietTimeouts);
     void onRxPacketSteps(const std::shared_ptr<zadode::connector::AbstractPacket>& packet);
     void heartBeatCycle();
-    void answeredStandbyOn(const DeviceData& device, std::vector<VectorSerialNumber>& skipList);
+    void answeredStandbyOn(const DeviceData& device, SkipList& skipList);
     void stopHeartBeatThread();
     bool heartBeatExists() const;
 
@@ -225,7 +233,7 @@ private:
     jmethodID isHeartBeatModeEnabledMethod;
     VectorSerialNumber deviceInHeartBeatHandling;
     std::vector<DeviceData> permanentPoweredDevicesToPing;
-    std::list<VectorSerialNumber> devicesAlreadyProcessed;
+    std::set<VectorSerialNumber> devicesAlreadyProcessed;
     int catchDeviceIsInProgress;
 
     // Number of entries of `devices`, written under devicesLock; read by the slot decision.

@@ -184,11 +184,15 @@ void DeviceSleepModeControllerJniAdapter::enableLocalisationModeAtDevices(JNIEnv
         });
         if (!walked) SLEEP_LOG(Poco::Message::PRIO_ERROR, createLogMessageString(sig, "Die Liste konnte nicht gelesen werden."));
 
-        Poco::ScopedWriteRWLock guard(localisationLock);
-        for (const VectorSerialNumber& serial : listed) localisationDevices.emplace(serial, false);  // served stays served
-        localisationModeActive = true;
-        connectPacketSignalRx();  // connects unless connected
+        listForLocalisation(listed);
     });
+}
+
+void DeviceSleepModeControllerJniAdapter::listForLocalisation(const std::vector<VectorSerialNumber>& serialNumbers) {
+    Poco::ScopedWriteRWLock guard(localisationLock);
+    for (const VectorSerialNumber& serial : serialNumbers) localisationDevices.emplace(serial, false);  // served stays served
+    localisationModeActive = true;
+    connectPacketSignalRx();  // connects unless connected
 }
 
 void DeviceSleepModeControllerJniAdapter::disableLocalisationModeAtDevices() {

@@ -39,6 +39,7 @@ public final class Demo {
             sendGroupTelegram(sim, port);
             objectServer(sim, port);
             BroadcastDemo.run(sim, port, Demo::say, Demo::detail);
+            SleepModeDemo.run(sim, port, Demo::say, Demo::detail);
             UpdateDemo.run(sim, port, Demo::say, Demo::detail);
             closePort(port);
             say("Done.");

@@ -1,0 +1,147 @@
+package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.Map;
+import org.junit.jupiter.api.Test;
+
+/** The heart-beat cycle with a period of one second: sweeps, answered standby-ons, pings. */
+class DeviceSleepModeControllerHeartBeatTest extends SleepModeTestBase {
+
+    /** Per cycle, the targets (last serial octet) of the controller's own frames, in order. */
+    static List<List<Integer>> ownFramesPerCycle(long since, int cycles) {
+        awaitHost(ANY_HEART_BEAT, cycles, 10 + 2 * cycles, since);
+        List<List<Integer>> out = new ArrayList<>();
+        List<Integer> current = new ArrayList<>();
+        for (String frame : host("11", since)) {
+            String[] octets = frame.split(" ");
+            if (frame.matches(ANY_HEART_BEAT.replace("..", "[0-9A-F]{2}") + ".*")) {
+                out.add(current);
+                current = new ArrayList<>();
+                if (out.size() == cycles) break;
+            } else if (frame.startsWith("11 0A")) {
+                current.add(Integer.parseInt(octets[29], 16));
+            }
+        }
+        return out;
+    }
+
+    static List<Integer> twice(int... targets) {
+        List<Integer> out = new ArrayList<>();
+        for (int t : targets) {
+            out.add(t);
+            out.add(t);
+        }
+        return out;
+    }
+
+    @Test
+    void plainDevicesAreServedThreePerCycleInSweeps() throws Exception {
+        controller.disableSleepModeAtDevices(ref, Arrays.asList(sleeping(5, false), sleeping(3, false),
+                sleeping(1, false), sleeping(4, false), sleeping(2, false)));
+        long since = sim.mark();
+        controller.startHeartBeat(ref, (short) 1);
+        List<List<Integer>> cycles = ownFramesPerCycle(since, 3);
+        controller.stopHeartBeat(ref);
+        assertEquals(List.of(twice(1, 2, 3), twice(4, 5), twice(1, 2, 3)), cycles);
+        assertPcapClean("sweeps");
+    }
+
+    @Test
+    void exactlyThreeDevicesLeaveTheSecondCycleWithoutFrames() throws Exception {
+        controller.disableSleepModeAtDevices(ref, Arrays.asList(sleeping(1, false), sleeping(2, false),
+                sleeping(3, false)));
+        long since = sim.mark();
+        controller.startHeartBeat(ref, (short) 1);
+        List<List<Integer>> cycles = ownFramesPerCycle(since, 3);
+        controller.stopHeartBeat(ref);
+        assertEquals(List.of(twice(1, 2, 3), List.of(), twice(1, 2, 3)), cycles);
+    }
+
+    @Test
+    void heartBeatDevicesGetTheAnsweredStandbyOnOnceAndOnlyTheirOwnAnswerCounts() throws Exception {
+        sim.cmd("foreign", "ia", "1.1.99", "sn", "00 FA 00 00 00 63"); // answers first, from another serial
+        sleeper(11, "answer", "echo", "delay", 0.05);
+        sleeper(12, "answer", "never");
+        controller.disableSleepModeAtDevice(ref, serial(11), 0x110B, (short) 0, true);
+        controller.disableSleepModeAtDevice(ref, serial(12), 0x110C, (short) 0, true);
+        long since = sim.mark();
+        controller.startHeartBeat(ref, (short) 1);
+        Call c = recorder.next(10);
+        assertEquals("disabled " + Long.toHexString(serial(11)) + " true", c.toString());
+        List<List<Integer>> cycles = ownFramesPerCycle(since, 2);
+        controller.stopHeartBeat(ref);
+        assertEquals(List.of(), recorder.drain(), "the foreign answers never count for device 12");
+        assertFalse(controller.has(ref, serial(11), 0));
+        assertTrue(controller.has(ref, serial(12), 0));
+        assertEquals(1, host(systemBroadcastMatch(serialHex(11), "02"), since).size());
+        assertEquals(3, host(systemBroadcastMatch(serialHex(12), "02"), since).size());
+        // Attempted once: from the next cycle on, device 12 is served like a plain device.
+        assertEquals(List.of(List.of(), twice(12)), cycles);
+        assertEquals(4L, ((Number) sim.cmd("device_state", "ia", "1.1.99").get("answered")).longValue());
+        assertPcapClean("answered_standby_on");
+    }
+
+    @Test
+    void pingsReportEachPoweredDeviceOnceAndEmptyTheList() throws Exception {
+        sim.cmd("pinged", "ia", address(31), "sn", serialHex(31));
+        sim.cmd("pinged", "ia", address(32), "sn", serialHex(32), "from_attempt", 5); // answers the second ping
+        sim.cmd("pinged", "ia", address(33), "sn", serialHex(33), "never", true);
+        controller.disableSleepModeAtDevices(ref, Arrays.asList(powered(31), powered(32), powered(33)));
+        long since = sim.mark();
+        controller.startHeartBeat(ref, (short) 1);
+        List<Call> calls = recorder.take(3, 30);
+        assertEquals(List.of("state " + Long.toHexString(serial(31)) + " true",
+                "state " + Long.toHexString(serial(32)) + " true",
+                "state " + Long.toHexString(serial(33)) + " false"), calls.stream().map(Call::toString).toList());
+        awaitHost(ANY_HEART_BEAT, 2, 10, since);
+        controller.stopHeartBeat(ref);
+        assertEquals(List.of(), recorder.drain());
+        int[] expectedPings = {1, 5, 8};
+        for (int i = 0; i < 3; i++) {
+            Map<String, Object> s = state(31 + i);
+            assertEquals((long) expectedPings[i], ((Number) s.get("pings")).longValue(), "pings of " + (31 + i));
+        }
+    }
+
+    @Test
+    void insideItsCallbacksTheHeartBeatCannotBeStoppedNorTheControllerDestroyed() throws Exception {
+        sleeper(21, "answer", "echo");
+        sleeper(22, "answer", "echo");
+        controller.disableSleepModeAtDevice(ref, serial(21), 0x1115, (short) 0, true);
+        controller.disableSleepModeAtDevice(ref, serial(22), 0x1116, (short) 0, true);
+        recorder.inside = () -> {
+            try {
+                controller.stopHeartBeat(ref);
+            } catch (Exception e) {
+                recorder.insideFailures.add(e);
+            }
+            controller.destroyInstance(ref);
+        };
+        DeviceSleepModeControllerProxy.Listener thrower = new DeviceSleepModeControllerProxy.Listener() {
+            @Override
+            public void onDeviceSleepModeDisabled(long serialNumber, boolean withResponse) {
+                throw new IllegalStateException("handler failure");
+            }
+        };
+        controller.addListener(thrower);
+        controller.startHeartBeat(ref, (short) 1);
+        List<Call> calls = recorder.take(2, 10); // the second arrives although the first handler threw
+        assertEquals(serial(21), calls.get(0).serial);
+        assertEquals(serial(22), calls.get(1).serial);
+        assertEquals(4, recorder.insideFailures.size(), recorder.insideFailures.toString());
+        for (Throwable t : recorder.insideFailures) assertTrue(t instanceof DeviceSleepModeControllerFailedException, t.toString());
+        assertTrue(controller.isHeartBeatEnabled(ref));
+        assertTrue(controller.getHandle() != 0);
+        awaitLogLine("void DeviceSleepModeControllerJniAdapter::onDeviceSleepModeDisabled(jlong, bool): "
+                + "Eine JNI-Exception wurde beim Aufruf der Funktion CallVoidMethod geworfen.");
+        recorder.inside = null;
+        controller.stopHeartBeat(ref);
+        assertFalse(controller.isHeartBeatEnabled(ref));
+    }
+}

@@ -1,0 +1,113 @@
+// The sleep-mode controller's adapter below the Java surface: its own standby-on frame, and
+// the races and refusals that have no Java road.
+#include "vostrel/DeviceSleepModeControllerJniAdapter.h"
+#include "vostrel/StandbyOnFrame.h"
+
+#include "zadode/access/FT12_SerialPort.h"
+#include "zadode/access/TelegramPacket.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+Bytes serial(unsigned char n) { return Bytes{0x00, 0xFA, 0x00, 0x00, 0x00, n}; }
+
+// A system-broadcast L_Data.ind from the device with this serial number, with KNX RF information.
+std::shared_ptr<zadode::access::TelegramPacket> heardFrom(const Bytes& sn) {
+    Bytes cemi = {0x29, 0x0A, 0x02, 0x08, 0x0E};  // L_Data.ind, RF information, RF-Info
+    cemi.insert(cemi.end(), sn.begin(), sn.end());
+    const Bytes rest = {0x00,              // LFN
+                        0xAC, 0xE0,        // system broadcast, low priority; group, hop count 6
+                        0x11, 0x0B,        // source 1.1.11
+                        0x00, 0x01,        // group 0/0/1
+                        0x01, 0x00, 0x81}; // A_GroupValue_Write 1
+    cemi.insert(cemi.end(), rest.begin(), rest.end());
+    return std::make_shared<zadode::access::TelegramPacket>(cemi);
+}
+
+// An adapter on a port that was never opened: every send fails, nothing reaches a line.
+class UnopenedAdapter : public ::testing::Test {
+protected:
+    std::shared_ptr<zadode::access::FT12_SerialPort> port = std::make_shared<zadode::access::FT12_SerialPort>(true);
+    DeviceSleepModeControllerJniAdapter adapter{port};
+};
+
+TEST(StandbyOnFrame, IsTheThirtyFiveOctetsOfTheProtocol) {
+    const Bytes frame = sleepmode::buildStandbyOnFrame({0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F}, 0x1105,
+                                                       {0x01, 0x02, 0x03, 0x04, 0x05, 0x06});
+    const Bytes expected = {0x11, 0x0A, 0x02, 0x08, 0x02, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x06,
+                            0x2C, 0xE0, 0x11, 0x05, 0x00, 0x00, 0x0F, 0x03, 0xE4, 0xC3, 0x51, 0x48,
+                            0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x02, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(expected, frame);
+}
+
+TEST_F(UnopenedAdapter, AHeardDeviceWhoseFramesCannotGoOutStaysRegistered) {
+    adapter.insertDevice(serial(11), 0x110B, 0, false);
+    adapter.onRxPacket(heardFrom(serial(11)));
+    EXPECT_TRUE(adapter.findDevice(serial(11)));
+    // An unregistered sender changes nothing.
+    adapter.onRxPacket(heardFrom(serial(12)));
+    EXPECT_FALSE(adapter.findDevice(serial(12)));
+}
+
+TEST_F(UnopenedAdapter, TheHeartBeatTakesOnlyADeviceStillRegisteredAndUnattempted) {
+    adapter.insertDevice(serial(1), 0x1101, 0, true);
+    adapter.insertDevice(serial(2), 0x1102, 0, true);
+    EXPECT_TRUE(adapter.setDeviceToHeartBeatHandling(serial(1)));
+    EXPECT_FALSE(adapter.findDeviceAndEraseIt(serial(1)));  // in handling: the receive path leaves it
+    adapter.setHeartBeatAlreadyAttempted(serial(1));
+    EXPECT_FALSE(adapter.setDeviceToHeartBeatHandling(serial(1)));  // attempted once per registration
+    EXPECT_TRUE(adapter.findDeviceAndEraseIt(serial(2)));
+    EXPECT_FALSE(adapter.setDeviceToHeartBeatHandling(serial(2)));  // caught meanwhile
+}
+
+TEST_F(UnopenedAdapter, ASlotWantedByTheLocalisationModeSurvivesTheLastDevicesRemoval) {
+    for (int i = 0; i < 500; ++i) {
+        adapter.insertDevice(serial(1), 0x1101, 0, false);
+        adapter.connectPacketSignalRx();
+        std::thread remover([&] { adapter.eraseDevice(serial(1)); });
+        std::thread localiser([&] { adapter.listForLocalisation({serial(2)}); });
+        remover.join();
+        localiser.join();
+        ASSERT_TRUE(adapter.isPacketSignalRxConnected()) << "round " << i;
+        adapter.disableLocalisationModeAtDevices();
+        ASSERT_FALSE(adapter.isPacketSignalRxConnected()) << "round " << i;
+    }
+}
+
+TEST_F(UnopenedAdapter, APeriodOfZeroOrBelowStartsNothing) {
+    adapter.startHeartBeat(nullptr, 0);
+    adapter.startHeartBeat(nullptr, -5);
+    EXPECT_EQ(JNI_FALSE, adapter.isHeartBeatEnabled(nullptr));
+}
+
+TEST_F(UnopenedAdapter, StopWaitsForTheRunningCycleOnlyAndClearsTheFlag) {
+    adapter.insertDevice(serial(1), 0x1101, 0, false);
+    DeviceSleepModeControllerJniAdapter::setCatchPauseMilliseconds(3600 * 1000);
+    adapter.startHeartBeat(nullptr, 3600);  // a pause of an hour
+    EXPECT_EQ(JNI_TRUE, adapter.isHeartBeatEnabled(nullptr));
+    // Catches counted while the cycle walks make it wait an hour per catch; the stop wakes it.
+    for (int i = 0; i < 50; ++i) adapter.setCatchDeviceIsInProgress();
+    adapter.stopHeartBeat();
+    EXPECT_EQ(JNI_FALSE, adapter.isHeartBeatEnabled(nullptr));
+    DeviceSleepModeControllerJniAdapter::setCatchPauseMilliseconds(1000);
+}
+
+TEST(SleepModeAdapter, NothingEscapesTheDestructorOfARunningController) {
+    auto port = std::make_shared<zadode::access::FT12_SerialPort>(true);
+    auto* adapter = new DeviceSleepModeControllerJniAdapter(port);
+    adapter->insertDevice(serial(1), 0x1101, 0, true);
+    adapter->startHeartBeat(nullptr, 1);
+    adapter->connectPacketSignalRx();
+    EXPECT_NO_THROW(delete adapter);
+    DeviceSleepModeControllerJniAdapter withoutPort{std::shared_ptr<zadode::access::FT12_SerialPort>()};
+    EXPECT_FALSE(withoutPort.createHelperInstances(nullptr, nullptr));
+}
+
+}  // namespace
