@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -97,6 +99,31 @@ TEST_F(UnopenedAdapter, StopWaitsForTheRunningCycleOnlyAndClearsTheFlag) {
     adapter.stopHeartBeat();
     EXPECT_EQ(JNI_FALSE, adapter.isHeartBeatEnabled(nullptr));
     DeviceSleepModeControllerJniAdapter::setCatchPauseMilliseconds(1000);
+}
+
+TEST_F(UnopenedAdapter, RestComesWhileTheReceivePathAndTheHeartBeatRun) {
+    for (int n = 1; n <= 20; ++n) adapter.insertDevice(serial(static_cast<unsigned char>(n)), 0x1100, 0, n % 2 == 0);
+    adapter.connectPacketSignalRx();
+    adapter.startHeartBeat(nullptr, 1);
+    std::atomic<bool> stop(false);
+    // Plays the kit's signal thread: emits received packets, registering the devices again.
+    std::thread signal([&] {
+        for (int i = 0; !stop; ++i) {
+            const unsigned char n = static_cast<unsigned char>(1 + i % 20);
+            port->getPacketSignalRx()(heardFrom(serial(n)));
+            adapter.insertDevice(serial(n), 0x1100, 0, n % 2 == 0);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    adapter.bringToRest();
+    EXPECT_EQ(JNI_FALSE, adapter.isHeartBeatEnabled(nullptr));
+    EXPECT_FALSE(adapter.isPacketSignalRxConnected());
+    stop = true;
+    signal.join();
+    // At rest: a heard device is no longer taken out of the registry.
+    adapter.insertDevice(serial(30), 0x111E, 0, false);
+    port->getPacketSignalRx()(heardFrom(serial(30)));
+    EXPECT_TRUE(adapter.findDevice(serial(30)));
 }
 
 TEST(SleepModeAdapter, NothingEscapesTheDestructorOfARunningController) {
