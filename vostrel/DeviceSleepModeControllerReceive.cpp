@@ -69,8 +69,12 @@ void DeviceSleepModeControllerJniAdapter::onRxPacketSteps(
     const std::shared_ptr<zadode::connector::AbstractPacket>& packet) {
     const std::shared_ptr<zadode::access::TelegramPacket> telegram =
         std::static_pointer_cast<zadode::access::TelegramPacket>(packet);
+    // Only an L_Data.ind is of interest: other messages (confirmations, local management) are
+    // not decoded at all.
+    const std::vector<unsigned char>& bytes = telegram->getBuffer();
+    if (bytes.empty() || bytes[0] != zadode::knx::cemi::MessageCode::L_Data_Ind) return;
     ReceivedFrame frame;
-    frame.read(telegram->getBuffer());
+    frame.read(bytes);
     if (!frame.isValid() || frame.getMessageCode() != zadode::knx::cemi::MessageCode::L_Data_Ind) return;
 
     // Only a system broadcast with valid KNX RF information names its sender.
