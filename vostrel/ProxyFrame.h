@@ -89,6 +89,11 @@ inline std::string missingAdapterText(const JniFamily& family) {
     return std::string("Keine gültige ") + family.adapterClass + "-Instanz vorhanden.";
 }
 
+// destroyInstance on one of the library's own threads.
+inline std::string callbackThreadText(const JniFamily& family) {
+    return std::string("Der ") + family.adapterClass + " kann nicht aus einem Callback-Thread heraus zerstört werden.";
+}
+
 // The handle field of the proxy object's class, or null with the lookup's Java
 // error pending.
 inline jfieldID handleFieldOf(JNIEnv* env, jobject proxy, const char* name) {
@@ -187,9 +192,7 @@ void destroyProxyInstance(JNIEnv* env, jobject proxy, jlong handle, const ProxyF
         if (adapter == nullptr) return;
         if (!adapter->mayTearDownOnCurrentThread()) {
             // Waiting for the calls to leave would wait for this very thread.
-            ThrowJavaException(env, family.dispatcherLogger, signature,
-                               std::string("Der ") + family.adapterClass +
-                                   " kann nicht aus einem Callback-Thread heraus zerstört werden.",
+            ThrowJavaException(env, family.dispatcherLogger, signature, detail::callbackThreadText(family),
                                family.defaultException);
             return;
         }
@@ -211,20 +214,21 @@ void destroyProxyInstance(JNIEnv* env, jobject proxy, jlong handle, const ProxyF
 
 // A service method: handle checks, then `op(adapter)` inside a pass of the
 // adapter's gate; a closed gate (the adapter is being torn down) counts as no
-// adapter.
-template <typename Adapter, typename R, typename Op>
+// adapter. `Failure` gives the value after a raised exception (FailureValue<R>
+// unless the export names another).
+template <typename Adapter, typename R, typename Failure = FailureValue<R>, typename Op>
 R callProxy(JNIEnv* env, jlong handle, const ProxyFamily& proxyFamily, const char* signature, const char* place,
             Op&& op) noexcept {
     const JniFamily& family = proxyFamily.family;
-    return runExportLadder<R>(env, family, signature, place, [&]() -> R {
+    return runExportLadder<R, Failure>(env, family, signature, place, [&]() -> R {
         Adapter* adapter = adapterFromHandle<Adapter>(env, handle, family, signature);
-        if (adapter == nullptr) return FailureValue<R>::get();
+        if (adapter == nullptr) return Failure::get();
         const std::shared_ptr<zadode::utility::CallGate> gate = adapter->callGate();
         zadode::utility::CallGate::Pass pass(*gate);
         if (!pass) {
             ThrowJavaException(env, family.dispatcherLogger, signature, detail::missingAdapterText(family),
                                family.defaultException);
-            return FailureValue<R>::get();
+            return Failure::get();
         }
         return op(*adapter);
     });

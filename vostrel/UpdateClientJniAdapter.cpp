@@ -51,7 +51,8 @@ UpdateClientJniAdapter::UpdateClientJniAdapter(std::shared_ptr<zadode::access::F
       updateProcess(nullptr),
       updaterCallbackObj(nullptr),
       updateStatusEnabled(false),
-      closePending(false)
+      closePending(false),
+      gate(std::make_shared<zadode::utility::CallGate>())
 {
     if (!port)
     {
@@ -170,7 +171,10 @@ void UpdateClientJniAdapter::ThrowJavaException(JNIEnv* env, std::string prettyF
             "Keine gültige JniHelperFunctions-Instanz vorhanden."));
 }
 
-bool UpdateClientJniAdapter::onCallbackThread() { return vostrel::JavaCallbackFrame::onNativeCallbackThread(); }
+bool UpdateClientJniAdapter::mayTearDownOnCurrentThread() const
+{
+    return !vostrel::JavaCallbackFrame::onNativeCallbackThread();
+}
 
 void UpdateClientJniAdapter::createUpdateProcess(JNIEnv* env, jobject)
 {
@@ -298,7 +302,7 @@ void UpdateClientJniAdapter::tearDown(const char* signature, JNIEnv* env)
         ThrowJavaException(env, signature, NoProcess, -1, updateclientjni::UpdateClientFailedException);
         return;
     }
-    if (onCallbackThread())
+    if (!mayTearDownOnCurrentThread())
     {
         requestTearDownFromCallback();
         return;
@@ -339,7 +343,7 @@ void UpdateClientJniAdapter::freeProcess()
 
 void UpdateClientJniAdapter::completePendingClose()
 {
-    if (!closePending || onCallbackThread())
+    if (!closePending || !mayTearDownOnCurrentThread())
         return;
     CUpdate* engine = updateProcess.load();
     if (engine && engine->isRunning())

@@ -66,13 +66,13 @@ public:
     virtual void ThrowJavaException(JNIEnv* env, std::string prettyFunction, std::string message, int errorCode,
                                     const char* javaClassName);
 
-    zadode::utility::CallGate& callGate() { return gate; }
+    std::shared_ptr<zadode::utility::CallGate> callGate() const { return gate; }
     // Completes a close that a callback asked for, once the run has ended. Called at the
     // start of each native call from a Java thread.
     void completePendingClose();
-    // Whether the calling thread must not wait for the update thread (it runs a callback of
-    // the library, the update thread's among them).
-    static bool onCallbackThread();
+    // Whether the calling thread may wait for the update thread: not on the library's own
+    // threads (the update thread runs the callbacks).
+    bool mayTearDownOnCurrentThread() const;
 
     // The most devices one process takes: the engine's device selector has 8 bits.
     static const int MaxDevices = 8;
@@ -103,5 +103,5 @@ private:
     std::mutex processMutex;
     // A tear-down asked for from inside a callback, not completed yet.
     std::atomic<bool> closePending;
-    zadode::utility::CallGate gate;
+    const std::shared_ptr<zadode::utility::CallGate> gate;
 };

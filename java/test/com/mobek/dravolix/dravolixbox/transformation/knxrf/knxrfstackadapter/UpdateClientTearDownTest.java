@@ -119,7 +119,7 @@ class UpdateClientTearDownTest extends UpdateClientTestBase {
         client.startUpdate(ref, image(dir, pattern(200, 10)).toString());
         recorder.untilCompletion(60);
         assertEquals("void " + EXPORT + "destroyInstance(JNIEnv*, _jobject*, jlong): "
-                + "destroyInstance ist innerhalb eines Callbacks nicht erlaubt.", outcome.poll(10, TimeUnit.SECONDS));
+                + "Der UpdateClientJniAdapter kann nicht aus einem Callback-Thread heraus zerstört werden.", outcome.poll(10, TimeUnit.SECONDS));
         assertEquals(ref, client.getHandle());
         assertTrue(client.isUpdateProcessActive(ref));
     }
