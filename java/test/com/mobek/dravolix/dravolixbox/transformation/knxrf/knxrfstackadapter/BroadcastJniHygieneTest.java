@@ -22,7 +22,8 @@ import org.junit.jupiter.api.Test;
  * What -Xcheck:jni reports of a collecting read, in a JVM of its own: 40 answers leave no local
  * reference behind (no capacity warning), and with the result class missing the builder's own
  * exception reaches Java while the operation's second failure is only logged (no JNI call with
- * an exception pending); the lookup is tried again at the next call.
+ * an exception pending); the lookup is tried again at the next call. And createInstance on a
+ * proxy class without its handle field.
  */
 class BroadcastJniHygieneTest {
     private static final String BUILDER = "_jobject* SystemBroadcastServicesJniAdapter::"
@@ -35,7 +36,7 @@ class BroadcastJniHygieneTest {
     }
 
     /** Runs the child with the given class path entries; its output lines. */
-    private static List<String> runChild(List<Path> classPath, int devices) throws Exception {
+    private static List<String> runChild(List<Path> classPath, Object mode) throws Exception {
         List<String> cp = new ArrayList<>();
         for (Path p : classPath) cp.add(p.toString());
         Path java = Paths.get(System.getProperty("java.home"), "bin", "java");
@@ -43,12 +44,12 @@ class BroadcastJniHygieneTest {
         Process p = new ProcessBuilder(java.toString(), "-Xcheck:jni",
                 "-Djava.library.path=" + System.getProperty("java.library.path"),
                 "-Dvostrel.simulator=" + SimulatedTransceiver.simulatorPath(),
-                "-cp", String.join(File.pathSeparator, cp), JniHygieneChild.class.getName(), String.valueOf(devices))
+                "-cp", String.join(File.pathSeparator, cp), JniHygieneChild.class.getName(), String.valueOf(mode))
                 .directory(work.toFile()).redirectErrorStream(true).start();
         String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
         p.waitFor(60, TimeUnit.SECONDS);
         assertEquals(0, p.exitValue(), out);
-        for (String bad : List.of("WARNING", "FATAL", "exception pending")) {
+        for (String bad : List.of("WARNING", "FATAL", "exception pending", "ERROR: AddressSanitizer")) {
             assertFalse(out.contains(bad), out);
         }
         return List.of(out.split("\n"));
@@ -57,7 +58,7 @@ class BroadcastJniHygieneTest {
     private static List<String> results(List<String> lines) {
         List<String> out = new ArrayList<>();
         for (String l : lines) {
-            if (l.startsWith("LIST ") || l.startsWith("RAISED ") || l.equals("DONE")) out.add(l);
+            if (l.startsWith("LIST ") || l.startsWith("RAISED ") || l.equals("DONE") || l.equals("CREATED")) out.add(l);
         }
         return out;
     }
@@ -88,5 +89,32 @@ class BroadcastJniHygieneTest {
         String raised = "RAISED SystemBroadcastServiceFailedException|" + BUILDER + ": Null pointer: Die Klasse (" + CLASS
                 + ") konnte nicht mit der JNI-Funktion FindClass gefunden werden. ErrorCode (0x0)";
         assertEquals(List.of(raised, raised, "DONE"), results(runChild(cp, 2)));
+    }
+
+    @Test
+    void createInstanceOnAProxyClassWithoutItsHandleFieldRaisesInstantiationException() throws Exception {
+        // The proxy class compiled again without its handle field, ahead of the library's classes.
+        Path classes = Files.createTempDirectory("vostrel_nofield_");
+        Path source = classes.resolve("src/com/mobek/dravolix/dravolixbox/transformation/knxrf/knxrfstackadapter/"
+                + "BroadcastServicesProxy.java");
+        Files.createDirectories(source.getParent());
+        Files.writeString(source, "package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;\n"
+                + "public class BroadcastServicesProxy {\n"
+                + "    static { System.loadLibrary(\"vostrel\"); }\n"
+                + "    public native void createInstance(long serialPortHandle) throws Exception;\n"
+                + "}\n");
+        javax.tools.JavaCompiler javac = javax.tools.ToolProvider.getSystemJavaCompiler();
+        org.junit.jupiter.api.Assumptions.assumeTrue(javac != null, "no Java compiler in this VM");
+        assertEquals(0, javac.run(null, null, null, "-d", classes.toString(), source.toString()));
+        List<Path> cp = List.of(classes, jarOf(SystemBroadcastServicesProxy.class), jarOf(SimulatedTransceiver.class),
+                jarOf(JniHygieneChild.class));
+        List<String> lines = runChild(cp, "create");
+        assertEquals(List.of("RAISED InstantiationException|void Java_com_mobek_dravolix_dravolixbox_transformation_"
+                + "knxrf_knxrfstackadapter_BroadcastServicesProxy_createInstance(JNIEnv*, _jobject*, jlong): "
+                + "java.lang.NoSuchFieldError: com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter."
+                + "BroadcastServicesProxy.refBroadcastServicesJniAdapter J", "DONE"), results(lines));
+        // The virtual machine described the missing field on standard error.
+        org.junit.jupiter.api.Assertions.assertTrue(
+                lines.stream().anyMatch(l -> l.contains("NoSuchFieldError") && !l.startsWith("RAISED")), lines::toString);
     }
 }

@@ -9,12 +9,17 @@ import java.util.List;
  * Runs in a JVM of its own (started by BroadcastJniHygieneTest, with -Xcheck:jni): a
  * programming-mode domain read answered by `args[0]` devices, twice, printing one line per
  * read: "LIST n" or "RAISED class|message". It names no result class itself, so it also runs
- * on a class path without DomainAddressReadServices_Out.
+ * on a class path without DomainAddressReadServices_Out. With "create" it only creates a
+ * broadcast proxy and prints what that raised.
  */
 public final class JniHygieneChild {
     public static void main(String[] args) throws Exception {
-        int devices = Integer.parseInt(args[0]);
         Files.createDirectories(Paths.get("log"));
+        if (args[0].equals("create")) {
+            create();
+            return;
+        }
+        int devices = Integer.parseInt(args[0]);
         try (SimulatedTransceiver sim = SimulatedTransceiver.start()) {
             SerialPortProxy port = new SerialPortProxy();
             port.createInstance(3);
@@ -37,6 +42,20 @@ public final class JniHygieneChild {
             port.close(port.getHandle());
             port.destroyInstance(port.getHandle());
         }
+        System.out.println("DONE");
+    }
+
+    private static void create() throws Exception {
+        SerialPortProxy port = new SerialPortProxy();
+        port.createInstance(3);
+        BroadcastServicesProxy proxy = new BroadcastServicesProxy();
+        try {
+            proxy.createInstance(port.getHandle());
+            System.out.println("CREATED");
+        } catch (Exception e) {
+            System.out.println("RAISED " + e.getClass().getSimpleName() + "|" + e.getMessage());
+        }
+        port.destroyInstance(port.getHandle());
         System.out.println("DONE");
     }
 }
