@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Builds every fuzz/*.cpp as a libFuzzer target with clang 14, AddressSanitizer
 # and UndefinedBehaviorSanitizer against the kit's sources, and runs each for a
-# bounded time (FUZZ_SECONDS, default 60). Fails on a crash, a hang (an input
-# taking longer than FUZZ_TIMEOUT seconds, default 10) or a sanitizer report.
+# bounded time (FUZZ_SECONDS, default 60), starting from the seed corpus kept
+# in fuzz/corpus/<target>/ with the dictionary fuzz/knx.dict. Fails on a
+# crash, a hang (an input taking longer than FUZZ_TIMEOUT seconds, default 10)
+# or a sanitizer report. The targets are built with source-based coverage:
+# after the runs the line and branch coverage of the receive path's decoders
+# (CemiPeek, RfAdditionalInfo, FT12Frame, cemi/Frame) is printed and written
+# to build-fuzz/coverage.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-60}"
 TIMEOUT_PER_INPUT="${FUZZ_TIMEOUT:-10}"
 OUT=build-fuzz
 CXX=clang++-14
+PROFDATA=llvm-profdata-14
+COV=llvm-cov-14
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 4)}"
 [ "$JOBS" -gt 8 ] && JOBS=8
 
@@ -19,8 +26,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   exit 0
 fi
 
-mkdir -p "$OUT/obj" "$OUT/corpus"
-FLAGS=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -I.)
+mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/profiles"
+FLAGS=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined
+       -fprofile-instr-generate -fcoverage-mapping -I.)
 
 # The kit, compiled once for every target.
 objects=()
@@ -39,16 +47,34 @@ rm -f "$OUT/libkit.a"
 ar rcs "$OUT/libkit.a" "${objects[@]}"
 
 status=0
+binaries=()
+rm -f "$OUT"/profiles/*.profraw
 for src in "${targets[@]}"; do
   name=$(basename "$src" .cpp)
   "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer "$src" "$OUT/libkit.a" -lPocoFoundation -lpthread -o "$OUT/$name"
+  binaries+=("$OUT/$name")
   mkdir -p "$OUT/corpus/$name"
-  echo "fuzz.sh: running $name for ${SECONDS_PER_TARGET}s"
-  if ! (cd "$OUT" && "./$name" -max_total_time="$SECONDS_PER_TARGET" -timeout="$TIMEOUT_PER_INPUT" \
-          -print_final_stats=1 "corpus/$name" > "$name.log" 2>&1); then
+  seeds=()
+  [ -d "fuzz/corpus/$name" ] && seeds=("$PWD/fuzz/corpus/$name")
+  echo "fuzz.sh: running $name for ${SECONDS_PER_TARGET}s (seeds: ${seeds[*]:-none})"
+  # New inputs go to the first corpus directory; the seeds in the tree stay as they are.
+  if ! (cd "$OUT" && LLVM_PROFILE_FILE="profiles/$name.profraw" "./$name" -max_total_time="$SECONDS_PER_TARGET" \
+          -timeout="$TIMEOUT_PER_INPUT" -dict="$PWD/../fuzz/knx.dict" -print_final_stats=1 \
+          "corpus/$name" "${seeds[@]}" > "$name.log" 2>&1); then
     echo "fuzz.sh: $name FAILED; see $OUT/$name.log"
     tail -n 40 "$OUT/$name.log"
     status=1
   fi
 done
+
+# Coverage of the decoders the receive path relies on, over everything the runs executed.
+profiles=("$OUT"/profiles/*.profraw)
+if [ ${#profiles[@]} -gt 0 ] && command -v "$PROFDATA" >/dev/null && command -v "$COV" >/dev/null; then
+  "$PROFDATA" merge -sparse "${profiles[@]}" -o "$OUT/fuzz.profdata"
+  objects_args=()
+  for b in "${binaries[@]:1}"; do objects_args+=(-object "$b"); done
+  "$COV" report "${binaries[0]}" "${objects_args[@]}" -instr-profile="$OUT/fuzz.profdata" \
+    zadode/access/CemiPeek.cpp zadode/knx/cemi/RfAdditionalInfo.cpp zadode/access/FT12Frame.cpp \
+    zadode/knx/cemi/Frame.cpp | tee "$OUT/coverage.txt"
+fi
 exit $status

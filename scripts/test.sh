@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the library and runs every test, stopping
-# at the first failure: the C++ tests under AddressSanitizer and
+# at the first failure: the C++ tests and the Java suite (its JVMs with the
+# sanitizer runtime preloaded) under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the port's concurrency tests under
-# ThreadSanitizer, the fuzz targets for a bounded time, and last the whole
+# ThreadSanitizer, the fuzz targets for a bounded time (with their coverage
+# of the receive path's decoders), and last the whole
 # suite on a normal build (its summary is the last line).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +14,9 @@ source scripts/env.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
 (cd build-asan && ctest -L cpp -j"$JOBS" --output-on-failure --timeout 600)
+# The Java suite against the same instrumented library: each JVM preloads the
+# sanitizer runtime (see tests/Tests.cmake for the environment it gets).
+(cd build-asan && ctest -L java -j"$JOBS" --output-on-failure --timeout 600)
 
 # The port's concurrency under ThreadSanitizer: many senders, arriving frames,
 # signal guards and switches, stopping threads from their own thread.

@@ -50,6 +50,23 @@ endforeach()
 
 # --- Java tests ---------------------------------------------------------------
 set(JUNIT_CONSOLE /usr/share/java/junit-platform-console-standalone.jar)
+# Under AddressSanitizer the JVM loads the instrumented library: the sanitizer
+# runtime must be loaded first (LD_PRELOAD of the compiler's own libasan), and
+# the JVM keeps its own signal handling (it uses SIGSEGV for null checks and
+# safepoints). Leak checking is off: the JVM never frees what it maps.
+set(JAVA_TEST_ENVIRONMENT "")
+if(VOSTREL_SANITIZE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # The C++ runtime too: the java launcher does not link it, and the
+  # sanitizer's exception interceptor must find it when it starts.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+                  OUTPUT_VARIABLE CXX_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(JAVA_TEST_ENVIRONMENT
+      "LD_PRELOAD=${ASAN_RUNTIME}:${CXX_RUNTIME}"
+      "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:use_sigaltstack=0:detect_leaks=0:detect_stack_use_after_return=0:abort_on_error=1"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
 file(GLOB_RECURSE JAVA_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/java/test/*.java)
 if(JAVA_TEST_SOURCES)
   add_jar(vostrel_java_tests SOURCES ${JAVA_TEST_SOURCES}
@@ -83,7 +100,7 @@ if(JAVA_TEST_SOURCES)
       WORKING_DIRECTORY ${workdir})
     # -Xcheck:jni reports misuse as warnings on the console: a JNI call with an exception
     # pending, local references beyond the guaranteed capacity. Either fails the test.
-    set_tests_properties(java.${simple} PROPERTIES LABELS java
+    set_tests_properties(java.${simple} PROPERTIES LABELS java ENVIRONMENT "${JAVA_TEST_ENVIRONMENT}"
       FAIL_REGULAR_EXPRESSION "WARNING in native method|JNI local refs: [0-9]+, exceeds capacity")
   endforeach()
 endif()

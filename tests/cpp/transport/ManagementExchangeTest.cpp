@@ -9,6 +9,7 @@
 #include <Poco/Channel.h>
 #include <Poco/Logger.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -195,4 +196,25 @@ TEST_F(PortFixture, OnlyTransmissionFailuresAndSetLayerRecordTheLastError) {
   EXPECT_THROW(fresh.getIndividualAddress(), zadode::access::ProtocolNotSupportedException);
   EXPECT_THROW(fresh.setSerialNumber(hexBytes("00 01 02 03 04 05")), zadode::access::ProtocolNotSupportedException);
   EXPECT_EQ(fresh.getLastErrorCode(), 0);
+}
+
+TEST(PortMediaTypes, WithoutMediaTypesTheMaskVersionSaysWhetherTheDomainAddressIsRead) {
+  struct Case {
+    const char* mask;
+    bool rf;
+  };
+  for (const Case& c : {Case{"20 10", true}, Case{"07 01", false}}) {
+    SCOPED_TRACE(c.mask);
+    simtest::SimTransceiver sim;
+    sim.deleteProperty(8, 51);  // media types not readable
+    sim.setProperty(0, 83, c.mask);
+    zadode::access::FT12_SerialPort port(false);
+    port.open(sim.slavePath());
+    const std::vector<Bytes> reads = sim.hostCemi("FC");
+    EXPECT_NE(std::find(reads.begin(), reads.end(), hexBytes("FC 00 00 01 53 10 01")), reads.end());
+    const bool domainRead = std::find(reads.begin(), reads.end(), hexBytes("FC 00 00 01 52 10 01")) != reads.end();
+    EXPECT_EQ(domainRead, c.rf);
+    std::vector<unsigned char> held;
+    EXPECT_EQ(port.getProperty(zadode::access::KnxPort::PropertyRfDomainAddress, held), c.rf);
+  }
 }

@@ -16,7 +16,7 @@ import java.util.concurrent.CopyOnWriteArrayList;
  * <p>After {@link #connectDeviceInfoEventSignal} the native side calls {@link #onDeviceInfo}
  * for every N-th frame of each device; after {@link #registerBatteryStatusChangedEvent} it
  * calls {@link #onBatteryStatusChanged} when the watched device reports another battery state.
- * Both run on the native receive thread and may call every method of this proxy except
+ * Both run on the kit's signal thread and may call every method of this proxy except
  * {@code destroyInstance}, which is refused there.
  */
 public class DeviceMonitorProxy {

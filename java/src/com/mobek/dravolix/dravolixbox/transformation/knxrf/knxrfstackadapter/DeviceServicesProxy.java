@@ -20,7 +20,7 @@ import java.util.concurrent.CopyOnWriteArrayList;
  * KNX service takes (16 bits for addresses, 8 bits for indexes and ids); every range check is the
  * service's. Requests block the calling thread until the device answered or the request failed.
  *
- * Localisation reports arrive in {@link #onLocalisationReport} on the native receive thread
+ * Localisation reports arrive in {@link #onLocalisationReport} on the kit's signal thread
  * between {@link #connectLocalisationReportEventSignal} and
  * {@link #disconnectLocalisationReportEventSignal}.
  */

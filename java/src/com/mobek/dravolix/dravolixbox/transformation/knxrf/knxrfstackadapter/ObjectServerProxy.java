@@ -14,8 +14,12 @@ import java.util.concurrent.CopyOnWriteArrayList;
  *
  * Received group-value writes arrive in {@link #onGroupValueWriteInd} after
  * {@link #connectEventSignal}; every other event of the server arrives in {@link #onEvent} once
- * {@link #enableAllObjectServerEvents} was called with true. Both run on the native receive
- * thread for telegrams from the radio and on the calling thread for events that a call raises.
+ * {@link #enableAllObjectServerEvents} was called with true. Both run on the kit's signal
+ * thread for telegrams from the radio, and on the calling Java thread, before the call returns,
+ * for events that a call raises. The server runs its handlers while it holds its store lock: a
+ * handler must not wait for a lock that another thread holds around a call into this proxy
+ * (that call waits for the store lock, and the two threads would wait for each other); hand
+ * such work to a thread of your own.
  */
 public class ObjectServerProxy {
     /** Receives the callbacks of a proxy. */

@@ -11,12 +11,20 @@ import java.util.concurrent.CopyOnWriteArrayList;
  * <p>{@link #createInstance(int)} stores the adapter's handle in
  * {@link #referenceNativeInstanceSerielPort}; every other native method takes
  * that handle as its first argument, and the other proxies are created from
- * it. Calls on one proxy must be serialised by the caller, above all
- * {@link #destroyInstance(long)} against every other call.
+ * it. {@link #destroyInstance(long)} waits for the native calls of this
+ * proxy that run on other threads and frees the adapter only then; calls made
+ * after it meet the handle check. It is refused from inside a callback.
  *
- * <p>The native side calls {@link #onRxPacket}, {@link #onTxPacket},
- * {@link #onEvent} and {@link #onRadioTrafficChanged} from its own threads;
- * they forward to the registered {@link Listener}s.
+ * <p>Callbacks arrive on the library's own threads, never on the Java thread
+ * of a call: {@link #onRxPacket}, {@link #onTxPacket} and {@link #onEvent} on
+ * the kit's signal thread, one at a time and in order;
+ * {@link #onRadioTrafficChanged} on the signal thread for the first packet
+ * after a quiet period and on the traffic monitor's thread otherwise. They
+ * forward to the registered {@link Listener}s. A listener should return
+ * promptly and must not wait for a lock that another thread holds around a
+ * call into this proxy or another proxy on the same port: that call may be
+ * waiting for the signal thread (switching signals off, a tear-down), and the
+ * two threads would wait for each other.
  */
 public class SerialPortProxy {
     static {

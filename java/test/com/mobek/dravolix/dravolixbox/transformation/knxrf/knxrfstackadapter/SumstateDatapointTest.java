@@ -127,11 +127,20 @@ class SumstateDatapointTest extends ObjectServerTestBase {
 
     @Test
     void aFailedReplyKeepsTheValueAndTheRestOfTheEvent() throws Exception {
+        replyFailsWith("negative");
+    }
+
+    @Test
+    void aReplyWithoutConfirmationKeepsTheValueAndTheRestOfTheEvent() throws Exception {
+        replyFailsWith("none");  // the port's confirmation wait runs out (4106)
+    }
+
+    private void replyFailsWith(String confirmation) throws Exception {
         // Object 3 listens on the value address too, behind object 1.
         server.addComObject(ref, busObject(3, 19));
         server.setAssociations(ref, 3, "value", new ArrayList<>());
         String a = value(OWN_SERIAL, "0A 0B", "00 01", 5);
-        sim.ldataCon("negative", 1, 0);
+        sim.ldataCon(confirmation, 1, 0);
         long mark = sim.mark();
         injectWrite(VALUE_GA, a);
         List<Call> calls = recorder.take(2, 5);
