@@ -9,7 +9,6 @@
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
 
-#include <chrono>
 #include <mutex>
 
 namespace zadode {
@@ -30,8 +29,8 @@ const unsigned short Tp1DefaultIndividualAddress = 0x02FF;
 const unsigned char DeviceObjectIndex = 0;
 const unsigned char SerialNumberPropertyId = 11;
 
-// How often a discovery waiting for the port's discovery lock looks for a cancel.
-const std::chrono::milliseconds LockPollInterval(20);
+// How often a discovery waiting for the port's discovery lock tries again.
+const long LockPollInterval = 20; // milliseconds
 
 } // namespace
 
@@ -103,12 +102,12 @@ bool FindUnconfiguredDevices::runImpl()
 {
     ServicePort& servicePort = getServicePort();
     access::KnxPort& port = servicePort.getAccessPort();
-    std::unique_lock<std::recursive_timed_mutex> discovery(port.rfDiscoveryMutex(), std::defer_lock);
+    std::unique_lock<std::recursive_mutex> discovery(port.rfDiscoveryMutex(), std::defer_lock);
     if (isRf()) {
         // One discovery per port: save, zero, search and restore are one
         // critical section, so two discoveries never leave the zero address.
-        while (!discovery.try_lock_for(LockPollInterval))
-            servicePort.checkCancelled();
+        while (!discovery.try_lock())
+            servicePort.sleep(LockPollInterval); // a cancel ends it at once
     }
     saveLocalDomainAddress();
     try {

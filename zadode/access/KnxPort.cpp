@@ -466,7 +466,7 @@ std::vector<unsigned char> KnxPort::getRfDomainAddress() {
 }
 
 void KnxPort::setRfDomainAddress(const std::vector<unsigned char>& domainAddress) {
-  std::lock_guard<std::recursive_timed_mutex> discovery(m_rfDiscoveryMutex);
+  std::lock_guard<std::recursive_mutex> discovery(m_rfDiscoveryMutex);
   requireProtocol();
   const char* const notWritten = "Rf domain address was not written";
   if (domainAddress.size() != kSixOctets) throw WriteLocalDeviceManagementException(notWritten);

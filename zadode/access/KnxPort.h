@@ -58,7 +58,7 @@ class KnxPort : public AccessPort {
   void setRfDomainAddress(const std::vector<unsigned char>& domainAddress);
   // Held by an RF discovery for its save, zeroing, search and restore of the
   // RF domain address: one discovery per port at a time.
-  std::recursive_timed_mutex& rfDiscoveryMutex() { return m_rfDiscoveryMutex; }
+  std::recursive_mutex& rfDiscoveryMutex() { return m_rfDiscoveryMutex; }
 
   // How long a transmission waits for the L_Data.con of an L_Data.req.
   void setLDataConfirmTimeout(unsigned int milliseconds);
@@ -140,7 +140,7 @@ class KnxPort : public AccessPort {
   std::map<std::string, std::vector<unsigned char>> m_properties;
 
   std::mutex m_exchangeMutex;  // one local device management exchange at a time
-  std::recursive_timed_mutex m_rfDiscoveryMutex;
+  std::recursive_mutex m_rfDiscoveryMutex;
 
   // The pending exchange and the late confirmations, shared with the receive
   // thread; never held across a send or a wait.
