@@ -40,6 +40,7 @@ public final class Demo {
             objectServer(sim, port);
             BroadcastDemo.run(sim, port, Demo::say, Demo::detail);
             SleepModeDemo.run(sim, port, Demo::say, Demo::detail);
+            DeviceServicesDemo.run(sim, port, Demo::say, Demo::detail);
             UpdateDemo.run(sim, port, Demo::say, Demo::detail);
             closePort(port);
             say("Done.");
