@@ -41,6 +41,29 @@ class DeviceSleepModeControllerReceiveTest extends SleepModeTestBase {
     }
 
     @Test
+    void insideTheReceivePathsCallbackTheHeartBeatCannotBeStoppedNorTheControllerDestroyed() throws Exception {
+        sleeper(1);
+        controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
+        recorder.inside = () -> {
+            try {
+                controller.stopHeartBeat(ref);
+            } catch (Exception e) {
+                recorder.insideFailures.add(e);
+            }
+            controller.destroyInstance(ref);
+        };
+        long since = sim.mark();
+        heard(1);
+        recorder.next(5);
+        assertEquals(2, recorder.insideFailures.size(), recorder.insideFailures.toString());
+        for (Throwable t : recorder.insideFailures) assertTrue(t instanceof DeviceSleepModeControllerFailedException, t.toString());
+        assertTrue(controller.getHandle() != 0);
+        assertEquals(List.of(), host(STANDBY_OFF, since), "the refused stop sent nothing");
+        recorder.inside = null;
+        assertFalse(controller.has(ref, serial(1), 0)); // the controller goes on working
+    }
+
+    @Test
     void onlyASystemBroadcastWithRfInformationNamesADevice() throws Exception {
         sleeper(1);
         controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
