@@ -115,14 +115,7 @@ class DeviceSleepModeControllerHeartBeatTest extends SleepModeTestBase {
         sleeper(22, "answer", "echo");
         controller.disableSleepModeAtDevice(ref, serial(21), 0x1115, (short) 0, true);
         controller.disableSleepModeAtDevice(ref, serial(22), 0x1116, (short) 0, true);
-        recorder.inside = () -> {
-            try {
-                controller.stopHeartBeat(ref);
-            } catch (Exception e) {
-                recorder.insideFailures.add(e);
-            }
-            controller.destroyInstance(ref);
-        };
+        recorder.inside = stopAndDestroyInside();
         DeviceSleepModeControllerProxy.Listener thrower = new DeviceSleepModeControllerProxy.Listener() {
             @Override
             public void onDeviceSleepModeDisabled(long serialNumber, boolean withResponse) {

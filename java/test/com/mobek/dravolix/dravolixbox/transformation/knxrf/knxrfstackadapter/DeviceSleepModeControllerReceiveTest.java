@@ -44,14 +44,7 @@ class DeviceSleepModeControllerReceiveTest extends SleepModeTestBase {
     void insideTheReceivePathsCallbackTheHeartBeatCannotBeStoppedNorTheControllerDestroyed() throws Exception {
         sleeper(1);
         controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
-        recorder.inside = () -> {
-            try {
-                controller.stopHeartBeat(ref);
-            } catch (Exception e) {
-                recorder.insideFailures.add(e);
-            }
-            controller.destroyInstance(ref);
-        };
+        recorder.inside = stopAndDestroyInside();
         long since = sim.mark();
         heard(1);
         recorder.next(5);

@@ -174,6 +174,18 @@ abstract class SleepModeTestBase {
         if (controller != null && controller.getHandle() != 0) controller.destroyInstance(controller.getHandle());
     }
 
+    /** Inside a callback: stop the heart beat, then destroy the controller; each refusal is recorded. */
+    Recorder.ThrowingRunnable stopAndDestroyInside() {
+        return () -> {
+            try {
+                controller.stopHeartBeat(ref);
+            } catch (Exception e) {
+                recorder.insideFailures.add(e);
+            }
+            controller.destroyInstance(ref);
+        };
+    }
+
     // --- devices on the radio -------------------------------------------------------
 
     /** Serial number "00 FA 00 00 00 nn" as a Java long and in hex. */
