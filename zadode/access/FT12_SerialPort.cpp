@@ -25,6 +25,10 @@ FT12_SerialPort::FT12_SerialPort(bool signalsOn)
       m_lost(false),
       m_txFcb(true),
       m_ackCount(0),
+      m_frameCount(0),
+      m_ackWaitUntilFrame(false),
+      m_onAck(nullptr),
+      m_ackReported(false),
       m_haveLast(false),
       m_lastFcb(false),
       m_withheld(0) {}
@@ -123,38 +127,93 @@ unsigned long FT12_SerialPort::ackCount() {
 }
 
 void FT12_SerialPort::noteAck() {
+  bool wake;
   {
     std::lock_guard<std::mutex> lock(m_ackMutex);
     ++m_ackCount;
+    m_ackTime = std::chrono::steady_clock::now();
+    wake = !m_ackWaitUntilFrame;
+    if (m_onAck != nullptr && !m_ackReported) {
+      m_ackReported = true;
+      (*m_onAck)();  // queues the transmitted packet ahead of the confirmation that follows
+    }
   }
-  m_ackCv.notify_all();
+  if (wake) m_ackCv.notify_all();
 }
 
-bool FT12_SerialPort::waitAck(unsigned long seen, unsigned int milliseconds) {
+void FT12_SerialPort::noteFrame() {
+  bool wake;
+  {
+    std::lock_guard<std::mutex> lock(m_ackMutex);
+    ++m_frameCount;
+    wake = m_ackWaitUntilFrame;
+  }
+  if (wake) m_ackCv.notify_all();
+}
+
+// With `untilFrame` the sender is woken by the first data frame after the
+// acknowledgement (the L_Data.con it waits for next, already in its queue),
+// not by the acknowledgement itself: one wake-up per request instead of two.
+// Without such a frame the wait ends after `milliseconds` all the same.
+bool FT12_SerialPort::waitAck(unsigned long seen, unsigned int milliseconds, bool untilFrame) {
   std::unique_lock<std::mutex> lock(m_ackMutex);
-  m_ackCv.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return m_ackCount != seen || !m_usable; });
+  m_ackWaitUntilFrame = untilFrame;
+  const unsigned long frames = m_frameCount;
+  m_ackCv.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
+    return !m_usable || (m_ackCount != seen && (!untilFrame || m_frameCount != frames));
+  });
+  m_ackWaitUntilFrame = false;
   return m_ackCount != seen;
 }
 
-void FT12_SerialPort::writeFrame(const std::vector<unsigned char>& cemi) {
+std::chrono::steady_clock::time_point FT12_SerialPort::writeFrame(const std::vector<unsigned char>& cemi,
+                                                                  bool confirmationFollows,
+                                                                  const std::function<void()>& transmitted) {
   if (cemi.size() > ft12::MaxDataLength) throw AccessPortException("Telegram too long for an FT1.2 frame");
   std::lock_guard<std::mutex> sender(m_senderMutex);
   checkUsable();
   const std::vector<unsigned char> frame =
       ft12::encodeVariable(m_txFcb ? ft12::HostDataFcb1 : ft12::HostDataFcb0, cemi);
+  {
+    std::lock_guard<std::mutex> lock(m_ackMutex);
+    m_onAck = confirmationFollows ? &transmitted : nullptr;
+    m_ackReported = false;
+  }
+  // Whatever ends the tries, the report is made once, and never after return.
+  struct ReportOnce {
+    FT12_SerialPort& port;
+    const std::function<void()>& report;
+    bool ended = false;
+    bool take() {
+      std::lock_guard<std::mutex> lock(port.m_ackMutex);
+      port.m_onAck = nullptr;
+      return !port.m_ackReported;
+    }
+    ~ReportOnce() {
+      try {
+        if (!ended) take();
+      } catch (...) {
+      }
+    }
+  } once{*this, transmitted};
   bool acknowledged = false;
   for (unsigned int attempt = 0; attempt < SendTries && !acknowledged; ++attempt) {
     const unsigned long seen = ackCount();
     writeRaw(frame);
-    acknowledged = waitAck(seen, AckTimeout);
+    acknowledged = waitAck(seen, AckTimeout, confirmationFollows);
     checkUsable();
   }
   m_txFcb = !m_txFcb;
+  once.ended = true;
+  if (once.take()) transmitted();
   if (!acknowledged) {
     // Not an error by itself: the confirmation (or its absence) decides.
     ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_WARNING,
                    Poco::format("FT1.2 frame not acknowledged after %u tries", SendTries));
+    return std::chrono::steady_clock::now();
   }
+  std::lock_guard<std::mutex> lock(m_ackMutex);
+  return m_ackTime;
 }
 
 void FT12_SerialPort::resetLink() {
@@ -222,6 +281,17 @@ void FT12_SerialPort::handleItem(const ft12::Item& item) {
         }
         return;
       case ft12::Item::Variable: {
+        // Whatever becomes of the frame, a sender waiting for the frame after
+        // its acknowledgement may go on once it is handled.
+        struct Seen {
+          FT12_SerialPort& port;
+          ~Seen() {
+            try {
+              port.noteFrame();
+            } catch (...) {
+            }
+          }
+        } seen{*this};
         const bool fcb = (item.control & ft12::ControlFcb) != 0;
         if ((item.control & ft12::ControlFcv) != 0 && m_haveLast && fcb == m_lastFcb && item.data == m_lastData) {
           sendAck();

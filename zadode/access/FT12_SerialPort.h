@@ -4,6 +4,7 @@
 #include "zadode/access/SerialLine.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -52,7 +53,9 @@ class FT12_SerialPort : public KnxPort {
   static constexpr unsigned int ResetTries = 4;
 
  protected:
-  void writeFrame(const std::vector<unsigned char>& cemi) override;
+  std::chrono::steady_clock::time_point writeFrame(const std::vector<unsigned char>& cemi,
+                                                   bool confirmationFollows,
+                                                   const std::function<void()>& transmitted) override;
   void closeImpl() override;
 
  private:
@@ -60,7 +63,8 @@ class FT12_SerialPort : public KnxPort {
   void handleItem(const ft12::Item& item);
   void writeRaw(const std::vector<unsigned char>& bytes);
   void sendAck();
-  bool waitAck(unsigned long seen, unsigned int milliseconds);
+  bool waitAck(unsigned long seen, unsigned int milliseconds, bool untilFrame = false);
+  void noteFrame();
   unsigned long ackCount();
   void noteAck();
   void resetLink();
@@ -85,6 +89,11 @@ class FT12_SerialPort : public KnxPort {
   std::mutex m_ackMutex;
   std::condition_variable m_ackCv;
   unsigned long m_ackCount;
+  std::chrono::steady_clock::time_point m_ackTime;  // of the last acknowledgement
+  unsigned long m_frameCount;  // data frames received
+  bool m_ackWaitUntilFrame;    // the sender waits for the acknowledgement and the frame after it
+  const std::function<void()>* m_onAck;  // the sender's report, run by the receive thread at the acknowledgement
+  bool m_ackReported;                    // it ran
 
   // Receive state, used by the receive thread only.
   ft12::Parser m_parser;

@@ -74,13 +74,18 @@ void KnxPort::txImpl(std::shared_ptr<connector::AbstractPacket> packet) {
     }
   } wakeAtEnd{*this};
   try {
-    writeFrame(bytes);
-    packet->setDirection(connector::AbstractPacket::Transmitted);
-    postPacket(packet, connector::AbstractPacket::Transmitted, !confirmed);
     wakeAtEnd.armed = confirmed;
+    const std::chrono::steady_clock::time_point transmitted = writeFrame(bytes, confirmed, [&] {
+      packet->setDirection(connector::AbstractPacket::Transmitted);
+      postPacket(packet, connector::AbstractPacket::Transmitted, !confirmed);
+    });
     if (!confirmed) return;
     try {
-      LinkLayerManagement::wait_L_Data_Con(confirmations, m_ldataConfirmTimeout.load(), bytes);
+      // The time-out counts from the end of the transmission.
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - transmitted).count();
+      const long long left = static_cast<long long>(m_ldataConfirmTimeout.load()) - waited;
+      LinkLayerManagement::wait_L_Data_Con(confirmations, static_cast<unsigned int>(left > 0 ? left : 0), bytes);
     } catch (const Poco::TimeoutException& e) {
       ZADODE_KIT_LOG(kSendLogger, Poco::Message::PRIO_WARNING, Poco::format("waitConfirm: %s", e.displayText()));
       postEvent(EventError);

@@ -3,8 +3,10 @@
 #include "zadode/access/LocalDeviceManagement.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -73,7 +75,16 @@ class KnxPort : public AccessPort {
  protected:
   // Writes the cEMI message to the line (with the link's tries); throws
   // Poco::IllegalStateException "Port is not open" when the line is closed.
-  virtual void writeFrame(const std::vector<unsigned char>& cemi) = 0;
+  // Runs `transmitted` once the transmission has ended (acknowledged, or all
+  // tries made) and before it returns. With `confirmationFollows` an L_Data.con
+  // is awaited next: the sender need not wake for the acknowledgement alone,
+  // and `transmitted` may run on the receive thread as it takes the
+  // acknowledgement, so the telegram is still reported before its
+  // confirmation (see FT12_SerialPort). Returns when the transmission ended:
+  // the acknowledgement's arrival, or now.
+  virtual std::chrono::steady_clock::time_point writeFrame(const std::vector<unsigned char>& cemi,
+                                                           bool confirmationFollows,
+                                                           const std::function<void()>& transmitted) = 0;
 
   void txImpl(std::shared_ptr<connector::AbstractPacket> packet) override;
 
