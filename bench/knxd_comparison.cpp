@@ -152,6 +152,10 @@ struct Settings {
   double idleSeconds = 30;
 };
 
+// Before the idle figures: the radio-traffic level drains in at most three
+// checks of 2 s after the bursts.
+const int kSettleSeconds = 7;
+
 const char* const kGroupWriteApdu = "00 81";
 const unsigned short kGroup111 = 0x0901;
 // L_Data.req of A_GroupValue_Write 1 to 1/1/1, as the library's callers send it.
@@ -347,7 +351,8 @@ Figures measureKnxd(const Settings& set, const std::string& workDir) {
     b.cpuPerFrameUs = (d1.cpuSeconds - d0.cpuSeconds + clientCpu) / std::max(1L, b.delivered) * 1e6;
   }
 
-  // Idle.
+  // Idle, once what the bursts left behind has settled.
+  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
   const TaskFigures i0 = tasks(knxd.pid(), anyThread, true);
   std::this_thread::sleep_for(std::chrono::duration<double>(set.idleSeconds));
   const TaskFigures i1 = tasks(knxd.pid(), anyThread, true);
@@ -508,6 +513,8 @@ Figures measureLibrary(const Settings& set, JNIEnv* env) {
     return false;
   }, false);
   std::printf("library threads:%s\n", names.c_str());
+  // The traffic level falls back to 0 within three checks (6 s) after the bursts.
+  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
   const TaskFigures i0 = tasks(self, libraryThread, false);
   std::this_thread::sleep_for(std::chrono::duration<double>(set.idleSeconds));
   const TaskFigures i1 = tasks(self, libraryThread, false);

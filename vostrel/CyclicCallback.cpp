@@ -30,14 +30,55 @@ bool CyclicCallback::pause() {
     return !running.load();
 }
 
+void CyclicCallback::setIdle(std::function<bool()> idle_) { idle = std::move(idle_); }
+
+void CyclicCallback::wake() {
+    {
+        std::lock_guard<std::mutex> lock(pauseMutex);
+        woken = true;
+    }
+    pauseCv.notify_all();
+}
+
+bool CyclicCallback::sleepUntilWoken() {
+    std::unique_lock<std::mutex> lock(pauseMutex);
+    pauseCv.wait(lock, [this] { return woken || !running.load(); });
+    return !running.load();
+}
+
+bool CyclicCallback::pauseUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(pauseMutex);
+    pauseCv.wait_until(lock, deadline, [this] { return !running.load(); });
+    return !running.load();
+}
+
 void CyclicCallback::run() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration period =
+        std::chrono::seconds(intervalSeconds <= 0 ? 0 : std::min(intervalSeconds, kLongestPauseSeconds));
     try {
         while (running) {
             if (!callback) {
                 running = false;
                 break;
             }
+            const Clock::time_point started = Clock::now();
             callback();
+            if (idle) {
+                {
+                    // Cleared before the test: a wake that comes after it is kept.
+                    std::lock_guard<std::mutex> lock(pauseMutex);
+                    woken = false;
+                }
+                if (idle()) {
+                    if (sleepUntilWoken()) break;
+                    Clock::time_point next = started + period;
+                    const Clock::time_point now = Clock::now();
+                    if (period > Clock::duration::zero() && next < now) next += ((now - next) / period + 1) * period;
+                    if (pauseUntil(next)) break;
+                    continue;
+                }
+            }
             if (pause()) break;
         }
         if (zadode::connector::kitlog::enabled(kLogger, Poco::Message::PRIO_INFORMATION)) {

@@ -9,6 +9,7 @@
 #include <Poco/Runnable.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -25,9 +26,22 @@ public:
     // last one. Callable from any thread, also before the thread starts.
     void stop();
 
+    // Set before the thread starts. After a call for which `idle` holds, the
+    // loop sleeps without a time-out until `wake` (or `stop`), and then makes
+    // its next call at the next point of its cycle (the last call's start plus
+    // a whole number of intervals): calls that would find nothing to do are
+    // left out, the others keep their rhythm, and an idle owner wakes no thread.
+    void setIdle(std::function<bool()> idle);
+    // Ends an idle sleep; callable from any thread.
+    void wake();
+
 private:
     // Waits the interval or until `stop`; true when stopped.
     bool pause();
+    // Waits until `wake` or `stop`; true when stopped.
+    bool sleepUntilWoken();
+    // Waits until the deadline or `stop`; true when stopped.
+    bool pauseUntil(std::chrono::steady_clock::time_point deadline);
 
     std::function<void()> callback;
     long intervalSeconds;
@@ -35,4 +49,6 @@ private:
     std::string name;
     std::mutex pauseMutex;
     std::condition_variable pauseCv;
+    std::function<bool()> idle;
+    bool woken = false;  // guarded by pauseMutex
 };

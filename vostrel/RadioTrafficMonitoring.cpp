@@ -16,6 +16,9 @@ RadioTrafficMonitoring::RadioTrafficMonitoring(std::function<void(int)> callback
       callback(std::move(callback_)) {
     if (!ownThread) return;
     cyclicCallback = new CyclicCallback([this] { onCheckTraffic(); }, interval, "RadioTrafficMonitoring");
+    // With nothing counted and level 0 a check has nothing to do: the thread
+    // sleeps until the next packet is counted, and checks go on from then.
+    cyclicCallback->setIdle([this] { return getPacketCounter() == 0 && trafficLevel == 0; });
     try {
         thread = new Poco::Thread();
         thread->start(*cyclicCallback);
@@ -52,6 +55,7 @@ void RadioTrafficMonitoring::incrementPacketCounter() {
         trafficLevel = 1;
         radioTrafficChanged();
     }
+    if (packetCounter == 1 && cyclicCallback != nullptr) cyclicCallback->wake();
 }
 
 int RadioTrafficMonitoring::getPacketCounter() {

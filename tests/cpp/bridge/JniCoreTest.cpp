@@ -137,4 +137,37 @@ TEST(CyclicCallback, StopWakesThePauseAndEndsAfterTheRunningCall) {
     EXPECT_EQ(selfStopped, 1);
 }
 
+// An idle callback sleeps without calls until it is woken, and a stop ends
+// that sleep at once (with an hour's interval the join would hang otherwise).
+TEST(CyclicCallback, IdleSleepEndsOnWakeAndOnStop) {
+    std::atomic<int> calls{0};
+    std::atomic<bool> idle{true};
+    CyclicRun run([&] { ++calls; }, 3600);
+    run.runnable.setIdle([&] { return idle.load(); });
+    run.start();
+    while (calls < 1) Poco::Thread::yield();
+    Poco::Thread::sleep(50);
+    EXPECT_EQ(calls, 1);
+    run.runnable.wake();  // the next call comes at the next point of the cycle, an hour on
+    Poco::Thread::sleep(50);
+    EXPECT_EQ(calls, 1);
+    run.stopAndJoin();
+    EXPECT_EQ(calls, 1);
+
+    std::atomic<int> quick{0};
+    CyclicRun woken([&] { ++quick; }, 0);
+    woken.runnable.setIdle([&] { return quick.load() < 3; });
+    woken.start();
+    // A wake may come before the loop has tested `idle` (and be cleared by
+    // it), so it is repeated until the next call shows.
+    for (int next = 2; next <= 3; ++next) {
+        while (quick < next) {
+            woken.runnable.wake();
+            Poco::Thread::sleep(1);
+        }
+    }
+    while (quick < 100) Poco::Thread::yield();  // no longer idle: calls without pause
+    woken.stopAndJoin();
+}
+
 }  // namespace

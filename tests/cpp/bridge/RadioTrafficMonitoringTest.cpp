@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -55,3 +58,22 @@ TEST(RadioTrafficMonitoring, SteadyTrafficKeepsItsLevelWithoutReports) {
 }
 
 }  // namespace
+
+// With its own thread and nothing counted the monitor's thread sleeps; the
+// first packet wakes it, and its checks bring the level back to 0.
+TEST(RadioTrafficMonitoring, IdleMonitorSleepsUntilAPacketAndThenChecksAgain) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<int> reports;
+    RadioTrafficMonitoring monitor(
+        [&](int level) {
+            std::lock_guard<std::mutex> lock(mutex);
+            reports.push_back(level);
+            cv.notify_all();
+        },
+        1);
+    monitor.incrementPacketCounter();
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return reports.size() >= 2; }));
+    EXPECT_EQ(reports, (std::vector<int>{1, 0}));
+}
