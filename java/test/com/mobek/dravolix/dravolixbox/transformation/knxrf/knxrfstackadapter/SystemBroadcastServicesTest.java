@@ -68,7 +68,10 @@ class SystemBroadcastServicesTest extends BroadcastTestBase {
         assertEquals("80 00 00", SerialPortFixture.HEX.formatHex(new byte[] {(byte) (f[ctrl + 1] & 0x80), f[ctrl + 4], f[ctrl + 5]}));
 
         sim.cmd("pm_clear");
-        assertEquals(List.of(), system.domainAddressProgModeRead(s(), 200));
+        // Wait time 0: the request still goes out and is confirmed; the list is empty.
+        mark = sim.mark();
+        assertEquals(List.of(), system.domainAddressProgModeRead(s(), 0));
+        assertEquals(List.of(DOA_READ), requestTpdus(mark));
         assertLogged(PM_READ + ": " + NO_DEVICE);
     }
 
@@ -226,6 +229,12 @@ class SystemBroadcastServicesTest extends BroadcastTestBase {
             assertRaises(c.error, adapterMessage(NP_READ, c.text, c.code),
                     () -> system.networkParameterRead(s(), 18, (short) 60, new byte[] {1}));
         }
+        // The serial-number read (object type 50001, PID 67): the answer must begin with its sender's serial number.
+        sim.cmd("clear_rules");
+        sim.cmd("rule", "match", Map.of("apci", 0x3DA), "reply", Map.of("src", "1.1.5", "dst", 0, "group", true,
+                "system_broadcast", true, "sn", SN1, "apci", 0x3DB, "data", "C3 51 43 " + SN2));
+        assertRaises(DeviceErrorException.class, adapterMessage(NP_READ, "Device error: SerialNumber mismatch", "2006"),
+                () -> system.networkParameterRead(s(), 50001, (short) 67, new byte[] {1}));
         sim.cmd("clear_rules");
         assertRaises(ResponseTimeoutException.class, adapterMessage(NP_WRITE, "Response Timeout", "2004"),
                 () -> system.networkParameterWrite(s(), 18, (short) 60, new byte[] {1}));
