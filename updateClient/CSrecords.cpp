@@ -228,15 +228,34 @@ unsigned char CSRecordDatei::hex2byte(const char* hex)
         + hex2val(static_cast<unsigned char>(hex[1])));
 }
 
+namespace {
+
+// Value of each hexadecimal digit; 0xFF for every other character.
+struct HexTable {
+    unsigned char value[256];
+    HexTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = 0xFF;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = static_cast<unsigned char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            value[c] = static_cast<unsigned char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            value[c] = static_cast<unsigned char>(c - 'A' + 10);
+    }
+};
+
+const HexTable hexTable;
+
+} // namespace
+
 unsigned char CSRecordDatei::hex2val(unsigned char hex)
 {
-    if (hex >= '0' && hex <= '9')
-        return static_cast<unsigned char>(hex - '0');
-    if (hex >= 'a' && hex <= 'f')
-        return static_cast<unsigned char>(hex - 'a' + 10);
-    if (hex >= 'A' && hex <= 'F')
-        return static_cast<unsigned char>(hex - 'A' + 10);
-    throw Poco::Exception(std::string("Not a Hex digit : ") + static_cast<char>(hex), 0);
+    const unsigned char value = hexTable.value[hex];
+    if (value == 0xFF)
+        throw Poco::Exception(std::string("Not a Hex digit : ") + static_cast<char>(hex), 0);
+    return value;
 }
 
 void CSRecordDatei::beendeBereich()

@@ -34,7 +34,9 @@
 //      release(), after cancel has succeeded or the run has ended, never on
 //      the update thread. The destructor joins a thread still running and
 //      gives the port its lazy-confirmation setting back.
-// A run may be started again with updateImage once the previous one ended.
+// A run may be started again with updateImage once the previous one ended:
+// CUpdate::isRunning() stays true until run() has returned, which is just
+// after setValMax, so updateImage from inside a listener call returns false.
 
 #include "updateClient/ICDevice.h"
 #include "updateClient/ITUpdaterObj.h"

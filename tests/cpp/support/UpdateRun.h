@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -227,6 +228,14 @@ public:
 
     UpdateRun(const UpdateRun&) = delete;
     UpdateRun& operator=(const UpdateRun&) = delete;
+
+    // Waits (bounded) until the run has returned: setValMax comes before that.
+    bool waitIdle(int seconds = 30)
+    {
+        for (int i = 0; i < seconds * 100 && engine->isRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !engine->isRunning();
+    }
 
     // A simulated device and the engine's record of it.
     void addDevice(unsigned short ia, const std::string& sn, const std::string& extraJson = "")

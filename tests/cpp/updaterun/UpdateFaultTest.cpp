@@ -152,6 +152,7 @@ TEST(UpdateFault, AMalformedImageFailsEveryMemberWithoutATelegram)
     // A path that opens but cannot be read, and a missing file, the same way.
     for (const std::string& path : {std::string("/tmp"), std::string("/nonexistent/image.s19")}) {
         const int before = static_cast<int>(run.listener.calls({"setValMax"}).size());
+        ASSERT_TRUE(run.waitIdle());
         ASSERT_TRUE(run.engine->updateImage(path));
         ASSERT_TRUE(run.listener.waitValMax(before + 1));
         EXPECT_EQ(run.listener.calls({"setDevice"}).size(), 2u * (before + 1));

@@ -126,6 +126,7 @@ TEST(UpdateRun, ASecondRunUpdatesTheSameDevicesAgain)
     EXPECT_TRUE(run.holdsImage(Ia2, first));
 
     const std::vector<Area> second{{0, pattern(400, 6)}};
+    ASSERT_TRUE(run.waitIdle());
     ASSERT_TRUE(run.engine->updateImage(run.writeImage(second)));
     ASSERT_TRUE(run.listener.waitValMax(2));
     EXPECT_TRUE(run.holdsImage(Ia1, second));
@@ -180,7 +181,19 @@ TEST(UpdateRunPcap, RecordedTelegramsDissectCleanly)
     run.sim.writePcap(path);
     const std::string out = tsharkText(path);
     unlink(path.c_str());
+    // The update payloads as Wireshark reads them: test start, the two area
+    // starts (the second with its address) and the first block.
+    char id[16];
+    const unsigned int own = run.engine->getUpdateID() | 1;
+    std::snprintf(id, sizeof id, "%02X %02X %02X %02X", own >> 24, (own >> 16) & 0xFF, (own >> 8) & 0xFF, own & 0xFF);
     EXPECT_NE(out.find("Escape $36"), std::string::npos);
+    EXPECT_NE(out.find(std::string("Data: $ FF 00 00 00 1D ") + id + " 00 00 02 00 00 00\n"), std::string::npos);
+    EXPECT_NE(out.find(std::string("Data: $ FF 00 00 00 1B ") + id + " 03 00\n"), std::string::npos);
+    EXPECT_NE(out.find(std::string("Data: $ FF 00 00 00 1D ") + id + " 01 00 00 80 00 00\n"), std::string::npos);
+    char block[64];
+    std::snprintf(block, sizeof block, "Data: $ FF 00 00 00 1F %02X %02X %02X %02X 00 00 %02X", own >> 24,
+        (own >> 16) & 0xFF, (own >> 8) & 0xFF, own & 0xFF, image[0].data[0]);
+    EXPECT_NE(out.find(block), std::string::npos) << out.substr(0, 3000);
     EXPECT_EQ(out.find("Malformed"), std::string::npos);
     EXPECT_EQ(out.find("Expert Info (Error"), std::string::npos);
     EXPECT_NE(out.find("L_Data.req"), std::string::npos);
