@@ -116,6 +116,9 @@ class DeviceMonitorEventTest extends DeviceMonitorTestBase {
         m.registerBatteryStatusChangedEvent(m.getHandle(), serial(sn), (byte) 0xFF);
         systemBroadcasts(a, OK, OK);
         assertEquals(Event.battery(serial(sn), 1), r.next(10));
+        // The event came with the first frame: both must be counted before the
+        // info event is switched on, or the second one would report at count 2.
+        awaitCount(m, new ExtendedAddress(a, serial(sn)), 2);
         m.connectDeviceInfoEventSignal(m.getHandle(), 2);
         systemBroadcasts(a, OK, OK);
         assertEquals(Event.info(a, serial(sn), 4), r.next(10));
