@@ -42,6 +42,7 @@ public final class Demo {
             SleepModeDemo.run(sim, port, Demo::say, Demo::detail);
             DeviceServicesDemo.run(sim, port, Demo::say, Demo::detail);
             UpdateDemo.run(sim, port, Demo::say, Demo::detail);
+            DeviceMonitorStep.run(sim, port, Demo::say, Demo::detail);
             closePort(port);
             say("Done.");
         }
