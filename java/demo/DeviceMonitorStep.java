@@ -49,8 +49,8 @@ final class DeviceMonitorStep {
         awaitKeys(monitor, h, 3);
         for (ExtendedAddress key : monitor.keys(h)) {
             DeviceMonitorInfo info = monitor.get(h, key);
-            detail.accept(String.format("%s: %d frames, signal %s, RF interface %s, battery %s, %s", name(key),
-                    info.getIndCount(), STRENGTH[info.getSignalStrength()], STRENGTH[info.getRfIntSignalStrength()],
+            detail.accept(String.format("%s: %d frame%s, signal %s, RF interface %s, battery %s, %s", name(key),
+                    info.getIndCount(), info.getIndCount() == 1 ? "" : "s", STRENGTH[info.getSignalStrength()], STRENGTH[info.getRfIntSignalStrength()],
                     info.getBatteryStatus() != 0 ? "ok" : "weak",
                     info.getRfTransmitterType() != 0 ? "unidirectional" : "bidirectional"));
         }
