@@ -138,4 +138,31 @@ class UpdateClientRunTest extends UpdateClientTestBase {
         assertEquals(DeviceWithUpdateError.DEVICE_ERROR, last.failed.get(0).getErrorCode());
         client.closeUpdateProcess(ref);
     }
+
+    /** A template whose class lacks the (Long, int) constructor: no failed device can be built. */
+    static final class WithoutConstructor extends DeviceWithUpdateError {
+        WithoutConstructor() {
+            super(0L, 0);
+        }
+    }
+
+    @Test
+    void withoutTheDeviceConstructorReportsWithDevicesAreDroppedAndTheOthersArrive() throws Exception {
+        client.destroyInstance(ref);
+        client = new UpdateClientProxy();
+        client.addListener(recorder);
+        client.createInstance(port.getHandle(), new WithoutConstructor());
+        ref = client.getHandle();
+        client.createUpdateProcess(ref);
+        addDevice(0x1101, 0x00FA_0000_0001L);
+        addDevice(0x1102, 0x00FA_0000_0002L);
+        fault(0x1102, "\"never_return\":true"); // fails after the transfer: the last report names it
+        client.enableUpdateStatus(ref);
+        client.startUpdate(ref, image(dir, pattern(300, 12)).toString());
+        assertEquals("(0, 1, []) (50, 1, []) (100, 1, []) completed", describe(recorder.untilCompletion(120)));
+        assertEquals(asHeld(pattern(300, 12)), heldImage(0x1101));
+        assertLogged("_jobject* UpdateClientJniAdapter::createInstance_DeviceWithUpdateError(JNIEnv*, jlong, jint): "
+                + "Null pointer: Keine gültige (Java) DeviceWithUpdateError-Instanz vorhanden.");
+        client.closeUpdateProcess(ref);
+    }
 }
