@@ -98,7 +98,9 @@ class DeviceLocalisationTest extends DeviceServicesTestBase {
     void destroyWhileConnectedSwitchesOffAndEndsTheCallbacks() throws Exception {
         Reports reports = new Reports();
         proxy.addListener(reports);
+        long on = sim.mark();
         proxy.connectLocalisationReportEventSignal(ref);
+        sim.waitFrames("host", "data", MODE_ON, 1, 5, on); // switched on by its own thread
         report("1.1.5", 1);
         reports.next();
         long mark = sim.mark();
