@@ -256,6 +256,19 @@ bool CUpdate::updateImage(std::string _imageName)
     return true;
 }
 
+bool CUpdate::waitForRunEnd(long milliseconds)
+{
+    if (thread == nullptr)
+        return true;
+    if (Poco::Thread::current() == thread)
+        return !running;
+    if (!thread->tryJoin(milliseconds))
+        return false;
+    delete thread;
+    thread = nullptr;
+    return true;
+}
+
 void CUpdate::cancel()
 {
     cancelThread = true;

@@ -90,6 +90,10 @@ public:
     void cancel();
     // True from updateImage until the run has returned.
     bool isRunning() const;
+    // Waits up to the given time for a run to return, without stopping it (the
+    // completion is reported from inside the run, just before it returns).
+    // False when the run goes on, and at once on the update thread itself.
+    bool waitForRunEnd(long milliseconds);
 
     void setDeviceBitMask();
     bool testUpdateStartREQ(unsigned int _deviceNo);

@@ -23,6 +23,8 @@ const char* const Logger = "vostrel.UpdateClientJniAdapter";
 const unsigned int ConfirmTimeoutMs = 800;
 const int TrialTimeOutMs = 200;
 const char* const NoProcess = "Keine gültige Update-Prozess-Instanz vorhanden.";
+// The longest wait for a run that has reported its completion to return.
+const long RunEndWaitMs = 10000;
 
 void log(Poco::Message::Priority prio, const std::string& text) { ZADODE_KIT_LOG(Logger, prio, text); }
 
@@ -52,6 +54,7 @@ UpdateClientJniAdapter::UpdateClientJniAdapter(std::shared_ptr<zadode::access::F
       updaterCallbackObj(nullptr),
       updateStatusEnabled(false),
       closePending(false),
+      runCompleted(false),
       gate(std::make_shared<zadode::utility::CallGate>())
 {
     if (!port)
@@ -230,7 +233,10 @@ bool UpdateClientJniAdapter::refusedDuringRun(JNIEnv* env, const char* signature
         ThrowJavaException(env, signature, NoProcess, -1, updateclientjni::UpdateClientFailedException);
         return true;
     }
-    if (engine->isRunning())
+    // A run that has reported its completion returns at once: a Java thread waits for that
+    // (bounded) rather than refuse a call made right after onUpdateProcessCompleted.
+    const bool ending = runCompleted && mayTearDownOnCurrentThread() && engine->waitForRunEnd(RunEndWaitMs);
+    if (engine->isRunning() && !ending)
     {
         ThrowJavaException(env, signature, "Der Update-Prozess läuft noch.", -1,
                            updateclientjni::UpdateClientFailedException);
@@ -280,6 +286,7 @@ void UpdateClientJniAdapter::startUpdate(JNIEnv* env, jobject, jstring imagePath
     // The earlier run has ended (checked above): its relay is no longer used.
     delete updaterCallbackObj;
     updaterCallbackObj = relay;
+    runCompleted = false;
     engine->setUpdateObject(relay);
     engine->updateImage(path);
     log(Poco::Message::PRIO_INFORMATION, std::string(sig) + " UpdateProcess  was started. UpdateImage = " + path);
@@ -415,6 +422,7 @@ void UpdateClientJniAdapter::onUpdateProcessCompleted()
                                                  "onUpdateProcessCompleted"};
     try
     {
+        runCompleted = true;
         Poco::FastMutex::ScopedLock lock(completedMutex);
         vostrel::JavaCallbackFrame frame(texts);
         frame.run([&](vostrel::JavaCallbackFrame& f) {

@@ -103,5 +103,7 @@ private:
     std::mutex processMutex;
     // A tear-down asked for from inside a callback, not completed yet.
     std::atomic<bool> closePending;
+    // The run has reported its completion: its thread is about to return.
+    std::atomic<bool> runCompleted;
     const std::shared_ptr<zadode::utility::CallGate> gate;
 };

@@ -83,9 +83,9 @@ class Gate {
     m_cv.notify_all();
     m_cv.wait(lock, [&] { return m_open; });
   }
-  void waitUntilHeld() {
+  bool waitUntilHeld(int seconds = 10) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_waiting; });
+    return m_cv.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_waiting; });
   }
   void open() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -119,18 +119,31 @@ const int kBurst = 10000;
 
 }  // namespace
 
-// The slot stalls twice for a second, long enough for the signal queue to
-// fill: the receive path then leaves frames unacknowledged and the
-// transceiver repeats them, and every frame still arrives once, in order.
+// The slot stalls twice, each time until the transceiver repeats a frame
+// (the signal queue is full): the receive path then leaves frames
+// unacknowledged and the transceiver repeats them, and every frame still
+// arrives once, in order.
 TEST_F(BurstTest, BurstWithASlowSlotArrivesWholeInOrderAndOnce) {
   openPort();
   std::atomic<long> seen{0};
+  Gate first, second;
   slot = port->getPacketSignalRx().connect([&](std::shared_ptr<zadode::connector::AbstractPacket> p) {
     const long n = ++seen;
-    if (n == 10 || n == 5000) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    if (n == 10) first.wait();
+    if (n == 5000) second.wait();
     sink.take(packetBytes(p));
   });
   startStream(sim, kBurst);
+  long repeats = 0;
+  for (Gate* stall : {&first, &second}) {
+    EXPECT_TRUE(stall->waitUntilHeld(120));
+    for (int i = 0; i < 400 && streamStats(sim, "stream_stats").repeats == repeats; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long now = streamStats(sim, "stream_stats").repeats;
+    EXPECT_GT(now, repeats) << "the signal queue never filled: flow control was not exercised";
+    repeats = now;
+    stall->open();
+  }
   const StreamStats s = streamStats(sim, "stream_wait", 120);
   EXPECT_EQ(sink.waitFor(kBurst, 60), kBurst);
   EXPECT_EQ(sink.outOfOrder(), 0);

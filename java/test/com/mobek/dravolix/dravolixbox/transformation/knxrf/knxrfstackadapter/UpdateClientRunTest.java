@@ -44,11 +44,14 @@ class UpdateClientRunTest extends UpdateClientTestBase {
         Path file = image(dir, data);
         client.startUpdate(ref, file.toString());
         assertEquals("completed", describe(recorder.untilCompletion(60)));
+        // Right after the completion: the run is about to return, the call waits for it.
+        client.enableUpdateStatus(ref);
+        client.startUpdate(ref, file.toString());
+        assertEquals("(0, 1, []) (100, 1, []) (100, 2, []) completed", describe(recorder.untilCompletion(60)));
         assertLogged(" UpdateStatus ( updateProgress = 100 % , updateStatus = 2 )");
         assertEquals(asHeld(data), heldImage(0x1101));
 
         sim.call("{\"cmd\":\"update_device\",\"ia\":\"0x1101\",\"sn\":\"00 FA 00 00 00 01\"}"); // fresh device
-        client.enableUpdateStatus(ref);
         client.startUpdate(ref, file.toString());
         assertEquals("(0, 1, []) (100, 1, []) (100, 2, []) completed", describe(recorder.untilCompletion(60)));
         assertEquals(asHeld(data), heldImage(0x1101));
