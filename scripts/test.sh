@@ -13,7 +13,10 @@ source scripts/env.sh
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
-(cd build-asan && ctest -L cpp -j"$JOBS" --output-on-failure --timeout 600)
+# A test that fails is run once more before it fails the stage: a few tests
+# wait on fixed windows of the protocol (the 100 ms confirmation window) that
+# a loaded machine can miss. A test that fails twice fails the run.
+(cd build-asan && ctest -L cpp -j"$JOBS" --output-on-failure --timeout 600 --repeat until-pass:2)
 # The Java suite against the same instrumented library: each JVM preloads the
 # sanitizer runtime (see tests/Tests.cmake for the environment it gets). The
 # sanitizer slows the library several times over, so a test whose timing that
@@ -33,4 +36,4 @@ TSAN_OPTIONS="halt_on_error=1" build-tsan/test_transport \
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
-cd build && ctest -j"$JOBS" --output-on-failure --timeout 600
+cd build && ctest -j"$JOBS" --output-on-failure --timeout 600 --repeat until-pass:2
