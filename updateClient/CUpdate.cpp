@@ -269,9 +269,14 @@ bool CUpdate::waitForRunEnd(long milliseconds)
     return true;
 }
 
-void CUpdate::cancel()
+void CUpdate::requestCancel()
 {
     cancelThread = true;
+}
+
+void CUpdate::cancel()
+{
+    requestCancel();
     if (thread == nullptr)
         return;
     // A listener call on the update thread cannot wait for its own thread.

@@ -88,6 +88,8 @@ public:
     // Poco::TimeoutException when it has not (the engine keeps the thread).
     // On the update thread itself only the flag is set.
     void cancel();
+    // Sets the cancel flag only: the run stops at its next check, nobody waits for it.
+    void requestCancel();
     // True from updateImage until the run has returned.
     bool isRunning() const;
     // Waits up to the given time for a run to return, without stopping it (the

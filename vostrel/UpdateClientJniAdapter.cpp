@@ -208,7 +208,9 @@ void UpdateClientJniAdapter::createUpdateProcess(JNIEnv* env, jobject)
 void UpdateClientJniAdapter::addDevice(JNIEnv* env, jobject, jlong serialNumber, jlong individualAddress)
 {
     static const char* const sig = "void UpdateClientJniAdapter::addDevice(JNIEnv*, _jobject*, jlong, jlong)";
-    if (refusedDuringRun(env, sig))
+    // A handler on the update thread is refused before the lock: it must not wait behind a
+    // Java thread that waits for the run. Java threads check (and may wait) under the lock.
+    if (!mayTearDownOnCurrentThread() && refusedDuringRun(env, sig))
         return;
     std::lock_guard<std::mutex> lock(processMutex);
     if (refusedDuringRun(env, sig))
@@ -259,7 +261,9 @@ void UpdateClientJniAdapter::enableUpdateStatus(JNIEnv* env, jobject)
 void UpdateClientJniAdapter::startUpdate(JNIEnv* env, jobject, jstring imagePath)
 {
     static const char* const sig = "void UpdateClientJniAdapter::startUpdate(JNIEnv*, _jobject*, _jstring*)";
-    if (refusedDuringRun(env, sig))
+    // A handler on the update thread is refused before the lock: it must not wait behind a
+    // Java thread that waits for the run. Java threads check (and may wait) under the lock.
+    if (!mayTearDownOnCurrentThread() && refusedDuringRun(env, sig))
         return;
     std::lock_guard<std::mutex> lock(processMutex);
     if (refusedDuringRun(env, sig))
@@ -324,7 +328,7 @@ void UpdateClientJniAdapter::requestTearDownFromCallback()
     updateStatusEnabled = false;
     closePending = true;
     if (CUpdate* engine = updateProcess.load())
-        engine->cancel();
+        engine->requestCancel();
 }
 
 void UpdateClientJniAdapter::updateProcessFinished()
