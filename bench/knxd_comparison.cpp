@@ -130,6 +130,28 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
 }
 
+// The library's Rx and Notification threads, to split a figure per thread.
+struct KitThreads {
+  TaskFigures rx, notification;
+};
+
+KitThreads kitThreads(pid_t self) {
+  return {tasks(self, [](const std::string& n) { return n == "Rx"; }, false),
+          tasks(self, [](const std::string& n) { return n == "Notification"; }, false)};
+}
+
+// Wake-ups and CPU of the Rx and Notification threads per unit since `before`.
+std::string kitSplit(pid_t self, const KitThreads& before, long units) {
+  const KitThreads now = kitThreads(self);
+  const double n = static_cast<double>(std::max(1L, units));
+  char text[160];
+  std::snprintf(text, sizeof text, "Rx %.2f wake-ups %.1f us, Notification %.2f wake-ups %.1f us",
+                (now.rx.wakeups - before.rx.wakeups) / n, (now.rx.cpuSeconds - before.rx.cpuSeconds) / n * 1e6,
+                (now.notification.wakeups - before.notification.wakeups) / n,
+                (now.notification.cpuSeconds - before.notification.cpuSeconds) / n * 1e6);
+  return text;
+}
+
 // --- the figures of one system --------------------------------------------------
 
 struct Burst {
@@ -447,8 +469,7 @@ Figures measureLibrary(const Settings& set, JNIEnv* env) {
 
   // CPU per request, back to back.
   {
-    const TaskFigures rx0 = tasks(self, [](const std::string& n) { return n == "Rx"; }, false);
-    const TaskFigures nf0 = tasks(self, [](const std::string& n) { return n == "Notification"; }, false);
+    const KitThreads k0 = kitThreads(self);
     const TaskFigures d0 = tasks(self, libraryThread, false);
     const TaskFigures m0 = mainThread();
     const double c0 = threadCpuSeconds();
@@ -460,12 +481,9 @@ Figures measureLibrary(const Settings& set, JNIEnv* env) {
     const TaskFigures m1 = mainThread();
     const TaskFigures d1 = tasks(self, libraryThread, false);
     f.cpuPerRequestUs = (d1.cpuSeconds - d0.cpuSeconds + caller) / set.sends * 1e6;
-    std::printf("library, wake-ups per request: caller %.2f, Rx %.2f, Notification %.2f\n",
-                static_cast<double>(m1.wakeups - m0.wakeups) / set.sends,
-                static_cast<double>(tasks(self, [](const std::string& n) { return n == "Rx"; }, false).wakeups -
-                                    rx0.wakeups) / set.sends,
-                static_cast<double>(tasks(self, [](const std::string& n) { return n == "Notification"; }, false).wakeups -
-                                    nf0.wakeups) / set.sends);
+    std::printf("library, per request: caller %.2f wake-ups %.1f us, %s\n",
+                static_cast<double>(m1.wakeups - m0.wakeups) / set.sends, caller / set.sends * 1e6,
+                kitSplit(self, k0, set.sends).c_str());
     f.wakeupsPerRequest = static_cast<double>(d1.wakeups - d0.wakeups + m1.wakeups - m0.wakeups) / set.sends;
   }
 
@@ -484,6 +502,7 @@ Figures measureLibrary(const Settings& set, JNIEnv* env) {
     jobject listener = env->NewObject(listenerClass, env->GetMethodID(listenerClass, "<init>", "(J)V"),
                                       static_cast<jlong>(slow ? 1 : 0));
     env->CallVoidMethod(proxy, addListener, listener);
+    const KitThreads k0 = kitThreads(self);
     const TaskFigures d0 = tasks(self, libraryThread, false);
     const double start = monotonicNow();
     startStream(sim, set.frames);
@@ -502,6 +521,8 @@ Figures measureLibrary(const Settings& set, JNIEnv* env) {
     const double last = env->CallLongMethod(listener, env->GetMethodID(listenerClass, "lastNanos", "()J")) / 1e9;
     b.framesPerSecond = now / (last - start);
     b.cpuPerFrameUs = (d1.cpuSeconds - d0.cpuSeconds) / std::max(1L, b.delivered) * 1e6;
+    std::printf("library, per frame%s: %s\n", slow ? " (handler sleeps 1 ms)" : "",
+                kitSplit(self, k0, b.delivered).c_str());
     env->CallVoidMethod(proxy, removeListener, listener);
     env->DeleteLocalRef(listener);
   }

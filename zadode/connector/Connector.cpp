@@ -51,8 +51,10 @@ struct SignalHub {
   // from another thread lets the thread deliver these before it ends.
   std::size_t passLeft = 0;
   bool queuing = false;
-  // The receive thread waits for room in `queue`.
+  // The receive thread waits for room in `queue`, to be woken once
+  // `receivedQueued` is at most `roomLevel`.
   bool roomWanted = false;
+  std::size_t roomLevel = 0;
   std::condition_variable roomCv;
   // The thread stopped last; the next thread delivers only once it is done,
   // so two signal threads never deliver at the same time.
@@ -116,7 +118,7 @@ Notification takeFront(SignalHub& hub) {
   hub.queue.pop_front();
   if (hub.passLeft > 0) --hub.passLeft;
   if (!n.isEvent && n.direction == AbstractPacket::Received && hub.receivedQueued > 0) --hub.receivedQueued;
-  if (hub.roomWanted) hub.roomCv.notify_one();
+  if (hub.roomWanted && hub.receivedQueued <= hub.roomLevel) hub.roomCv.notify_one();
   return n;
 }
 
@@ -327,10 +329,20 @@ bool Connector::awaitReceiveRoom(bool waiterOpen, unsigned int milliseconds) {
   const auto room = [&] { return !hub.queuing || hub.receivedQueued < bound; };
   if (room()) return true;
   if (milliseconds == 0) return false;
+  struct Wanted {
+    SignalHub& hub;
+    ~Wanted() { hub.roomWanted = false; }
+  } wanted{hub};
   hub.roomWanted = true;
-  const bool got = hub.roomCv.wait_for(lock, std::chrono::milliseconds(milliseconds), room);
-  hub.roomWanted = false;
-  return got;
+  // First a batch of room (or whatever room there is after a short wait),
+  // then any room until the time is up.
+  const unsigned int batchWait = std::min(milliseconds, static_cast<unsigned int>(RoomBatchWait));
+  hub.roomLevel = bound - std::min(bound, RoomBatch);
+  hub.roomCv.wait_for(lock, std::chrono::milliseconds(batchWait),
+                      [&] { return !hub.queuing || hub.receivedQueued <= hub.roomLevel; });
+  if (room() || batchWait == milliseconds) return room();
+  hub.roomLevel = bound - 1;
+  return hub.roomCv.wait_for(lock, std::chrono::milliseconds(milliseconds - batchWait), room);
 }
 
 void Connector::postPacket(const std::shared_ptr<AbstractPacket>& packet, int direction, bool wake) {

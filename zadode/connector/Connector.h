@@ -65,6 +65,11 @@ class Connector {
   // many, and a slot that blocks delays such a request only once this is
   // reached (it then fails with its own time-out).
   static constexpr std::size_t NotificationWaiterCapacity = 4096;
+  // A receive thread that found the FIFO full is woken once this many
+  // entries are free again, or after RoomBatchWait with whatever room there
+  // is: a slow slot then costs it one wake-up per batch, not one per packet.
+  static constexpr std::size_t RoomBatch = 64;
+  static constexpr unsigned int RoomBatchWait = 10;  // milliseconds
 
   // With `signalsOn`, signal delivery is on and the signal thread starts.
   explicit Connector(bool signalsOn = true);

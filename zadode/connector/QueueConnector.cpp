@@ -137,9 +137,10 @@ void QueueConnector::txThreadBody(CallbackThread& self) {
 }
 
 namespace {
+// At error priority, so the default log level writes it.
 void logDropped(std::size_t dropped) {
   if (dropped == 0) return;
-  ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_WARNING,
+  ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR,
                  Poco::format("Private receive queue full: %z received packets dropped", dropped));
 }
 }  // namespace

@@ -1,9 +1,11 @@
 // The kit's log lines that other parts and operators rely on.
 #include "PortFixture.h"
 #include "zadode/access/AccessPortException.h"
+#include "zadode/connector/ScopedQueueConnectorRxQueue.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
+#include <Poco/JSON/Object.h>
 #include <Poco/Logger.h>
 
 #include <algorithm>
@@ -92,4 +94,31 @@ TEST_F(PortFixture, ThreadsAndTheSendPathLogTheirFixedLines) {
        }) {
     EXPECT_TRUE(hasLine(lines, pattern)) << pattern;
   }
+}
+
+// An overflow of a private receive queue is written once with its count, at
+// the default level (error), when the queue closes or has room again.
+TEST_F(PortFixture, PrivateQueueOverflowIsLoggedOnceWithItsCountAtTheDefaultLevel) {
+  Poco::AutoPtr<CaptureChannel> capture(new CaptureChannel);
+  Poco::Logger& logger = Poco::Logger::get("zadode.connector.QueueConnector");
+  logger.setChannel(capture);
+  logger.setLevel(Poco::Message::PRIO_ERROR);
+  openPort();
+  const std::string indication = "29 00 BC E0 11 05 09 07 01 00 80";
+  {
+    zadode::connector::ScopedQueueConnectorRxQueue queue(*port);
+    Poco::JSON::Object inject;
+    inject.set("cmd", "inject");
+    inject.set("cemi", indication);
+    inject.set("count", 300);
+    sim.call(inject);
+    EXPECT_EQ(received.waitFor(300, 20.0).size(), 300u);
+  }
+  logger.setChannel(nullptr);
+  const std::vector<std::string> lines = capture->lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("Private receive queue full") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(hasLine(lines, "zadode.connector.QueueConnector \\| 3 \\| Private receive queue full: 45 received "
+                             "packets dropped"));
 }
