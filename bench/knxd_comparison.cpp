@@ -191,6 +191,52 @@ double conAcknowledgedAt(simtest::SimTransceiver& sim, double t0, std::size_t si
   return t0 + acks.front().t;
 }
 
+// One send's latency and its three stretches, from the simulator's records:
+// call to the request on the line (the host's side), request to the
+// L_Data.con on the line (the transceiver), L_Data.con to its
+// acknowledgement (the host's receive path).
+struct LatencySplit {
+  std::vector<double> total, toLine, transceiver, back;
+  void add(simtest::SimTransceiver& sim, double t0, std::size_t since, double call) {
+    const double request = t0 + sim.waitFrames("host", "data", "", 1, 5.0, since).front().t;
+    const double con = t0 + sim.waitFrames("sim", "data", "", 1, 5.0, since).front().t;
+    const double acked = conAcknowledgedAt(sim, t0, since);
+    total.push_back((acked - call) * 1e6);
+    toLine.push_back((request - call) * 1e6);
+    transceiver.push_back((con - request) * 1e6);
+    back.push_back((acked - con) * 1e6);
+  }
+  std::string describe() const {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "median / p99 us: to the line %.0f / %.0f, transceiver %.0f / %.0f, L_Data.con to its "
+                  "acknowledgement %.0f / %.0f",
+                  percentile(toLine, 0.5), percentile(toLine, 0.99), percentile(transceiver, 0.5),
+                  percentile(transceiver, 0.99), percentile(back, 0.5), percentile(back, 0.99));
+    return text;
+  }
+};
+
+// Latency, one send at a time (the first 50 warm up); false when a send failed.
+bool measureLatency(simtest::SimTransceiver& sim, double t0, int sends, const char* who, Figures& f,
+                    const std::function<bool()>& sendOne) {
+  LatencySplit latencies;
+  for (int i = 0; i < sends + 50; ++i) {
+    const std::size_t mark = sim.mark();
+    const double call = monotonicNow();
+    if (!sendOne()) return false;
+    if (i >= 50) {
+      latencies.add(sim, t0, mark, call);
+    } else {
+      conAcknowledgedAt(sim, t0, mark);
+    }
+  }
+  f.latencyMedianUs = percentile(latencies.total, 0.5);
+  f.latencyP99Us = percentile(latencies.total, 0.99);
+  std::printf("%s, send latency %s\n", who, latencies.describe().c_str());
+  return true;
+}
+
 Burst streamCounters(simtest::SimTransceiver& sim, double timeoutS) {
   Poco::JSON::Object::Ptr s =
       sim.call("{\"cmd\":\"stream_wait\",\"timeout\":" + std::to_string(timeoutS) + "}", timeoutS + 10);
@@ -304,16 +350,7 @@ Figures measureKnxd(const Settings& set, const std::string& workDir) {
   const simtest::Bytes apdu = simtest::hexBytes(kGroupWriteApdu);
 
   // Latency, one send at a time.
-  std::vector<double> latencies;
-  for (int i = 0; i < set.sends + 50; ++i) {
-    const std::size_t mark = sim.mark();
-    const double call = monotonicNow();
-    knxd.sendGroup(kGroup111, apdu);
-    const double acked = conAcknowledgedAt(sim, t0, mark);
-    if (i >= 50) latencies.push_back((acked - call) * 1e6);  // the first 50 warm up
-  }
-  f.latencyMedianUs = percentile(latencies, 0.5);
-  f.latencyP99Us = percentile(latencies, 0.99);
+  measureLatency(sim, t0, set.sends, "knxd", f, [&] { return knxd.sendGroup(kGroup111, apdu); });
 
   // CPU per request, back to back.
   {
@@ -455,17 +492,12 @@ Figures measureLibrary(const Settings& set, JNIEnv* env) {
   const pid_t self = ::getpid();
 
   // Latency, one send at a time.
-  std::vector<double> latencies;
-  for (int i = 0; i < set.sends + 50; ++i) {
-    const std::size_t mark = sim.mark();
-    const double call = monotonicNow();
-    env->CallVoidMethod(proxy, send, h, telegram);
-    if (failed(env, "send")) return f;
-    const double acked = conAcknowledgedAt(sim, t0, mark);
-    if (i >= 50) latencies.push_back((acked - call) * 1e6);
+  if (!measureLatency(sim, t0, set.sends, "library", f, [&] {
+        env->CallVoidMethod(proxy, send, h, telegram);
+        return !failed(env, "send");
+      })) {
+    return f;
   }
-  f.latencyMedianUs = percentile(latencies, 0.5);
-  f.latencyP99Us = percentile(latencies, 0.99);
 
   // CPU per request, back to back.
   {

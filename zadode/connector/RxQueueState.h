@@ -22,13 +22,14 @@ struct RxQueueState {
   std::deque<std::shared_ptr<AbstractPacket>> packets;
   // What the waiter waits for; a full queue drops other packets first.
   Wanted wanted;
-  // Packets dropped since the queue last had room (one overflow burst).
+  // Packets dropped in the running overflow burst. A burst ends when the
+  // queue has drained to half its capacity (a waiter that takes a packet now
+  // and then inside a flood leaves one burst, not one per packet taken).
   std::size_t dropped = 0;
 
   // Appends the packet. A full queue makes room for a wanted packet by
   // dropping its oldest unwanted one, and drops any other new packet. Returns
-  // the drops of an overflow burst that this packet ended (the queue had
-  // room again), else 0.
+  // the drops of an overflow burst that this packet ended, else 0.
   std::size_t push(const std::shared_ptr<AbstractPacket>& packet, std::size_t capacity);
   // The drops of the running overflow burst, which ends here; 0 when none.
   std::size_t takeDropped();

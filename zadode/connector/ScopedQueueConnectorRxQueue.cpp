@@ -14,8 +14,10 @@ std::size_t RxQueueState::push(const std::shared_ptr<AbstractPacket>& packet, st
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (packets.size() < capacity) {
-      ended = dropped;
-      dropped = 0;
+      if (packets.size() <= capacity / 2) {
+        ended = dropped;
+        dropped = 0;
+      }
     } else {
       ++dropped;
       if (!wanted || !wanted(*packet)) return 0;

@@ -96,8 +96,9 @@ TEST_F(PortFixture, ThreadsAndTheSendPathLogTheirFixedLines) {
   }
 }
 
-// An overflow of a private receive queue is written once with its count, at
-// the default level (error), when the queue closes or has room again.
+// An overflow burst of a private receive queue is written once with its
+// count, at the default level (error), when the queue closes or has drained
+// to half: a waiter that takes a packet inside the flood ends no burst.
 TEST_F(PortFixture, PrivateQueueOverflowIsLoggedOnceWithItsCountAtTheDefaultLevel) {
   Poco::AutoPtr<CaptureChannel> capture(new CaptureChannel);
   Poco::Logger& logger = Poco::Logger::get("zadode.connector.QueueConnector");
@@ -112,13 +113,17 @@ TEST_F(PortFixture, PrivateQueueOverflowIsLoggedOnceWithItsCountAtTheDefaultLeve
     inject.set("cemi", indication);
     inject.set("count", 300);
     sim.call(inject);
-    EXPECT_EQ(received.waitFor(300, 20.0).size(), 300u);
+    EXPECT_EQ(received.waitFor(300, 20.0).size(), 300u);  // 45 dropped
+    EXPECT_TRUE(queue.tryGetPacket());
+    inject.set("count", 10);
+    sim.call(inject);
+    EXPECT_EQ(received.waitFor(310, 20.0).size(), 310u);  // one taken, 9 more dropped
   }
   logger.setChannel(nullptr);
   const std::vector<std::string> lines = capture->lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.find("Private receive queue full") != std::string::npos; }),
             1);
-  EXPECT_TRUE(hasLine(lines, "zadode.connector.QueueConnector \\| 3 \\| Private receive queue full: 45 received "
+  EXPECT_TRUE(hasLine(lines, "zadode.connector.QueueConnector \\| 3 \\| Private receive queue full: 54 received "
                              "packets dropped"));
 }
