@@ -18,6 +18,7 @@
 
 #include <jvmti.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -157,14 +158,17 @@ TEST_F(JvmTest, ThreadsSharingAHelperFillItsCachesOnce) {
     constexpr int kThreads = 8;
     std::atomic<int> ready{0};
     std::vector<jclass> classes(kThreads, nullptr);
-    std::vector<bool> made(kThreads, false);
+    // One plain bool per thread: std::vector<bool> packs them into shared
+    // words, and threads writing neighbouring bits lose each other's writes.
+    std::array<bool, kThreads> made{};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
             JNIEnv* own = nullptr;
-            if (vm->AttachCurrentThread(reinterpret_cast<void**>(&own), nullptr) != JNI_OK) return;
-            ready.fetch_add(1);
+            const bool attached = vm->AttachCurrentThread(reinterpret_cast<void**>(&own), nullptr) == JNI_OK;
+            ready.fetch_add(1);  // counted even when not attached, so the others do not wait for ever
             while (ready.load() < kThreads) std::this_thread::yield();
+            if (!attached) return;
             jmethodID add = nullptr;
             jobject list = helper.CreateJavaUtilArrayList(own, classes[i], add);
             jobject boxed = helper.CreateJavaLangLong(own, i);
