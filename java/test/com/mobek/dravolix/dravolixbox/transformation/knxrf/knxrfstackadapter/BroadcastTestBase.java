@@ -1,15 +1,15 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertBadHandlesRefused;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertThrows;
 
+import com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.Native;
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
 import java.util.List;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.BeforeEach;
-import org.junit.jupiter.api.function.Executable;
 
 /**
  * A serial port opened on the simulated transceiver, shared by the tests of a class, and a
@@ -50,23 +50,15 @@ abstract class BroadcastTestBase {
      * no expert error or warning. Skipped where tshark is missing.
      */
     static void assertCleanDissection() throws Exception {
-        java.nio.file.Path tshark = java.nio.file.Paths.get("/usr/bin/tshark");
-        if (!java.nio.file.Files.isExecutable(tshark)) return;
-        java.nio.file.Path pcap = java.nio.file.Files.createTempFile("vostrel_broadcast_", ".pcap");
-        try {
-            sim.writePcap(pcap.toString());
-            Process p = new ProcessBuilder(tshark.toString(), "-r", pcap.toString(), "-V").redirectErrorStream(true)
-                    .start();
-            String text = new String(p.getInputStream().readAllBytes(), java.nio.charset.StandardCharsets.UTF_8);
-            assertEquals(0, p.waitFor(), text);
-            org.junit.jupiter.api.Assertions.assertTrue(text.contains("cEMI"), text);
-            for (String bad : List.of("Malformed", "Expert Info (Error", "Expert Info (Warning")) {
-                int at = text.indexOf(bad);
-                org.junit.jupiter.api.Assertions.assertEquals(-1, at,
-                        () -> text.substring(Math.max(0, at - 2000), Math.min(text.length(), at + 200)));
-            }
-        } finally {
-            java.nio.file.Files.deleteIfExists(pcap);
+        NativeChecks.Dissection d = NativeChecks.dissect(sim);
+        if (d == null) return;
+        String text = d.text();
+        assertEquals(0, d.exitValue(), text);
+        org.junit.jupiter.api.Assertions.assertTrue(text.contains("cEMI"), text);
+        for (String bad : List.of("Malformed", "Expert Info (Error", "Expert Info (Warning")) {
+            int at = text.indexOf(bad);
+            org.junit.jupiter.api.Assertions.assertEquals(-1, at,
+                    () -> text.substring(Math.max(0, at - 2000), Math.min(text.length(), at + 200)));
         }
     }
 
@@ -99,23 +91,12 @@ abstract class BroadcastTestBase {
         return system.getHandle();
     }
 
-    /** One native method, called on a handle, with its signature text. */
-    record Native(String signature, Executable call) {}
-
     /** Each native refuses handle 0 and a handle without low word with the proxy's texts; nothing is sent. */
     static void assertHandleChecks(java.util.function.LongFunction<List<Native>> natives,
             Class<? extends Throwable> failure, String refZeroText, String noAdapterText) throws Exception {
         long mark = sim.mark();
-        for (Native n : natives.apply(0)) assertRaises(failure, n.signature + ": " + refZeroText, n.call);
-        for (Native n : natives.apply(1L << 32)) assertRaises(failure, n.signature + ": " + noAdapterText, n.call);
+        assertBadHandlesRefused(natives, failure, refZeroText, noAdapterText);
         assertEquals(List.of(), requests(mark));
-    }
-
-    /** Asserts that `call` raises exactly `type` with exactly `message`. */
-    static void assertRaises(Class<? extends Throwable> type, String message, Executable call) {
-        Throwable t = assertThrows(Throwable.class, call);
-        assertEquals(type, t.getClass(), () -> "raised " + t);
-        assertEquals(message, t.getMessage());
     }
 
     /** The message an adapter operation raises: signature, display text, code in hex. */
@@ -155,20 +136,5 @@ abstract class BroadcastTestBase {
             out.put((String) m.get("sn"), m);
         }
         return out;
-    }
-
-    static String logText() throws Exception {
-        java.nio.file.Path p = SerialPortFixture.logFile();
-        return java.nio.file.Files.exists(p)
-                ? new String(java.nio.file.Files.readAllBytes(p), java.nio.charset.StandardCharsets.UTF_8) : "";
-    }
-
-    /** Waits until the log holds the text (log lines may be written by a native thread). */
-    static void assertLogged(String text) throws Exception {
-        for (int i = 0; i < 250; i++) {
-            if (logText().contains(text)) return;
-            Thread.sleep(20);
-        }
-        org.junit.jupiter.api.Assertions.fail("not in the log: " + text);
     }
 }

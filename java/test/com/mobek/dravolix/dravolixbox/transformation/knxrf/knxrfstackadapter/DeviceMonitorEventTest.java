@@ -1,8 +1,8 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
-import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.ObjectServerTestBase.adapterMessage;
-import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.ObjectServerTestBase.assertLogged;
-import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.ObjectServerTestBase.assertRaises;
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.adapterMessage;
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertLogged;
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertRaises;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;

@@ -1,13 +1,12 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
-import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
@@ -234,29 +233,17 @@ abstract class DeviceMonitorTestBase {
         return Long.parseLong(hex.replace(" ", ""), 16);
     }
 
-    // --- exceptions and the log -----------------------------------------------------
-
-    // The assertions of exceptions and log lines are the object-server tests'.
-
     // --- recorded telegrams ---------------------------------------------------------
 
     /** Every telegram the simulator recorded dissects without malformed frames or expert errors. */
     static void checkPcap() throws Exception {
         if (sim == null) return;
-        Path dir = Files.createTempDirectory("vostrel-dm-");
-        Path pcap = dir.resolve("run.pcap");
-        try {
-            sim.writePcap(pcap.toString());
-            Process p = new ProcessBuilder("tshark", "-r", pcap.toString(), "-V").redirectErrorStream(true).start();
-            String text = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-            assertTrue(p.waitFor(120, TimeUnit.SECONDS), "tshark ended");
-            assertEquals(0, p.exitValue(), text);
-            assertTrue(!text.contains("Malformed"), "malformed frame in the record");
-            Matcher expert = Pattern.compile(".*Expert Info \\((Error|Warning).*").matcher(text);
-            assertTrue(!expert.find(), () -> "tshark: " + expert.group(0));
-        } finally {
-            Files.deleteIfExists(pcap);
-            Files.deleteIfExists(dir);
-        }
+        NativeChecks.Dissection d = NativeChecks.dissect(sim);
+        assertNotNull(d, "tshark is needed (scripts/install-deps.sh installs it)");
+        String text = d.text();
+        assertEquals(0, d.exitValue(), text);
+        assertTrue(!text.contains("Malformed"), "malformed frame in the record");
+        Matcher expert = Pattern.compile(".*Expert Info \\((Error|Warning).*").matcher(text);
+        assertTrue(!expert.find(), () -> "tshark: " + expert.group(0));
     }
 }

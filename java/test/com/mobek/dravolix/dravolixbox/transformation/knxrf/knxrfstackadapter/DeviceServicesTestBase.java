@@ -3,14 +3,10 @@ package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
-import static org.junit.jupiter.api.Assertions.assertThrows;
-import static org.junit.jupiter.api.Assertions.assertTrue;
-import static org.junit.jupiter.api.Assertions.fail;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
 
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
-import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
@@ -124,19 +120,11 @@ abstract class DeviceServicesTestBase {
 
     // --- exceptions and the log -----------------------------------------------------
 
-    /** Asserts the exact class and message of a Java exception raised by the call. */
-    static <T extends Throwable> T assertRaises(Class<T> type, String message, Executable call) {
-        T e = assertThrows(type, call);
-        assertEquals(type, e.getClass(), "exception class");
-        assertEquals(message, e.getMessage());
-        return e;
-    }
-
     /** The message of an exception raised by an adapter operation, name part included. */
     static String adapterMessage(String signature, String displayText, int code) {
-        String text = signature + ": " + displayText + " ErrorCode (0x" + Integer.toHexString(code) + ")";
-        if (code >= 0x2001 && code <= 0x2FFF) text += " = " + codeName(code);
-        return text + "\n";
+        String text = NativeChecks.adapterMessage(signature, displayText, code);
+        if (code < 0x2001 || code > 0x2FFF) return text;
+        return text.substring(0, text.length() - 1) + " = " + codeName(code) + "\n";
     }
 
     static String codeName(int code) {
@@ -152,24 +140,6 @@ abstract class DeviceServicesTestBase {
         return adapterMessage(signature, "Invalid input parameter: " + key, 8197);
     }
 
-    static String logText() throws Exception {
-        Path p = Paths.get("log", "logfile_knxrfstack.txt");
-        return Files.exists(p) ? new String(Files.readAllBytes(p), StandardCharsets.UTF_8) : "";
-    }
-
-    /** Waits until the log holds the text (lines may be written by a native thread). */
-    static void assertLogged(String text) throws Exception {
-        for (int i = 0; i < 250; i++) {
-            if (logText().contains(text)) return;
-            Thread.sleep(20);
-        }
-        fail("not in the log: " + text);
-    }
-
-    static void assertNotLogged(String text) throws Exception {
-        assertFalse(logText().contains(text), "in the log: " + text);
-    }
-
     // --- confirmations --------------------------------------------------------------
 
     /** Runs the call with the transmit thread on, so that a missing confirmation is the service's own. */
@@ -182,23 +152,6 @@ abstract class DeviceServicesTestBase {
         }
     }
 
-    // --- bytes ----------------------------------------------------------------------
-
-    static byte[] bytes(int... octets) {
-        byte[] b = new byte[octets.length];
-        for (int i = 0; i < octets.length; i++) b[i] = (byte) octets[i];
-        return b;
-    }
-
-    static String hex(byte[] bytes) {
-        StringBuilder b = new StringBuilder();
-        for (byte o : bytes) {
-            if (b.length() > 0) b.append(' ');
-            b.append(String.format("%02X", o & 0xFF));
-        }
-        return b.toString();
-    }
-
     static void sleep(long ms) {
         try {
             Thread.sleep(ms);
@@ -208,19 +161,9 @@ abstract class DeviceServicesTestBase {
     }
 
     private static void assertNoMalformedTelegrams() throws Exception {
-        Path tshark = Paths.get("/usr/bin/tshark");
-        assertTrue(Files.isExecutable(tshark), "tshark is needed (scripts/install-deps.sh installs it)");
-        Path pcap = Files.createTempFile("device-services", ".pcap");
-        try {
-            sim.writePcap(pcap.toString());
-            Process p = new ProcessBuilder(tshark.toString(), "-r", pcap.toString(), "-V")
-                    .redirectErrorStream(true).start();
-            String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-            assertTrue(p.waitFor(120, TimeUnit.SECONDS));
-            assertEquals(0, p.exitValue(), out);
-            assertFalse(out.contains("Malformed"), "tshark found a malformed telegram");
-        } finally {
-            Files.deleteIfExists(pcap);
-        }
+        NativeChecks.Dissection d = NativeChecks.dissect(sim);
+        assertNotNull(d, "tshark is needed (scripts/install-deps.sh installs it)");
+        assertEquals(0, d.exitValue(), d.text());
+        assertFalse(d.text().contains("Malformed"), "tshark found a malformed telegram");
     }
 }

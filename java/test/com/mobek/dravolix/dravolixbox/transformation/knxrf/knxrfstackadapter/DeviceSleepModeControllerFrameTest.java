@@ -5,27 +5,17 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.Native;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.Test;
-import org.junit.jupiter.api.function.Executable;
 
 /** Handle checks, creation, the idle controller and the heart beat's start and stop. */
 class DeviceSleepModeControllerFrameTest extends SleepModeTestBase {
     private static final String REF_ZERO =
             "Übergebene Referenz auf den DeviceSleepModeControllerJniAdapter ist ungültig (ref = 0).";
     private static final String NO_ADAPTER = "Keine gültige DeviceSleepModeControllerJniAdapter-Instanz vorhanden.";
-
-    private static final class Native {
-        final String signature;
-        final Executable call;
-
-        Native(String signature, Executable call) {
-            this.signature = signature;
-            this.call = call;
-        }
-    }
 
     /** Every native method but createInstance, called on the handle h. */
     private static List<Native> natives(DeviceSleepModeControllerProxy p, long h) {
@@ -63,8 +53,8 @@ class DeviceSleepModeControllerFrameTest extends SleepModeTestBase {
             assertEquals(12, all.size());
             for (Native n : all) {
                 DeviceSleepModeControllerFailedException e =
-                        assertThrows(DeviceSleepModeControllerFailedException.class, n.call, n.signature);
-                assertEquals(n.signature + ": " + (c[1] == 0 ? REF_ZERO : NO_ADAPTER), e.getMessage());
+                        assertThrows(DeviceSleepModeControllerFailedException.class, n.call(), n.signature());
+                assertEquals(n.signature() + ": " + (c[1] == 0 ? REF_ZERO : NO_ADAPTER), e.getMessage());
             }
         }
     }

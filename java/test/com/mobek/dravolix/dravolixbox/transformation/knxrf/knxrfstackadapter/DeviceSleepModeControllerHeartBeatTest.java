@@ -1,5 +1,6 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertLogged;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -131,7 +132,7 @@ class DeviceSleepModeControllerHeartBeatTest extends SleepModeTestBase {
         for (Throwable t : recorder.insideFailures) assertTrue(t instanceof DeviceSleepModeControllerFailedException, t.toString());
         assertTrue(controller.isHeartBeatEnabled(ref));
         assertTrue(controller.getHandle() != 0);
-        awaitLogLine("void DeviceSleepModeControllerJniAdapter::onDeviceSleepModeDisabled(jlong, bool): "
+        assertLogged("void DeviceSleepModeControllerJniAdapter::onDeviceSleepModeDisabled(jlong, bool): "
                 + "Eine JNI-Exception wurde beim Aufruf der Funktion CallVoidMethod geworfen.");
         recorder.inside = null;
         controller.stopHeartBeat(ref);

@@ -1,5 +1,6 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertLogged;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -151,7 +152,7 @@ class DeviceSleepModeControllerReceiveTest extends SleepModeTestBase {
         controller.addListener(thrower);
         heard(2);
         recorder.next(5);
-        awaitLogLine("void DeviceSleepModeControllerJniAdapter::onLocalisationReport(VectorSerialNumber): "
+        assertLogged("void DeviceSleepModeControllerJniAdapter::onLocalisationReport(VectorSerialNumber): "
                 + "Eine JNI-Exception wurde beim Aufruf der Funktion CallVoidMethod geworfen.");
         controller.removeListener(thrower);
         controller.disableLocalisationModeAtDevices(ref);

@@ -1,30 +1,24 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertBadHandlesRefused;
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertLogged;
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertRaises;
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.bytes;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 
+import com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.Native;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.Test;
-import org.junit.jupiter.api.function.Executable;
 
 /** Handle checks, creation and destruction of the object-server proxy. */
 class ObjectServerProxyFrameTest extends ObjectServerTestBase {
     private static final String REF_ZERO = "Übergebene Referenz auf den ObjectServerJniAdapter ist ungültig (ref = 0).";
     private static final String CREATE = "void " + PREFIX
             + "createInstance(JNIEnv*, _jobject*, jlong, _jstring*, _jobject*)";
-
-    private static final class Native {
-        final String signature;
-        final Executable call;
-
-        Native(String signature, Executable call) {
-            this.signature = signature;
-            this.call = call;
-        }
-    }
 
     /** Every native method but createInstance, called on the handle h. */
     private static List<Native> natives(ObjectServerProxy p, long h) {
@@ -74,13 +68,8 @@ class ObjectServerProxyFrameTest extends ObjectServerTestBase {
         ObjectServerProxy p = new ObjectServerProxy();
         List<Native> zero = natives(p, 0);
         assertEquals(22, zero.size());
-        for (Native n : zero) {
-            assertRaises(ObjectServerFailedException.class, n.signature + ": " + REF_ZERO, n.call);
-        }
-        for (Native n : natives(p, 1L << 32)) {
-            assertRaises(ObjectServerFailedException.class,
-                    n.signature + ": Keine gültige ObjectServerJniAdapter-Instanz vorhanden.", n.call);
-        }
+        assertBadHandlesRefused(h -> natives(p, h), ObjectServerFailedException.class, REF_ZERO,
+                "Keine gültige ObjectServerJniAdapter-Instanz vorhanden.");
     }
 
     @Test

@@ -1,25 +1,16 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
-import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertThrows;
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.hex;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.Path;
-import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.concurrent.BlockingQueue;
-import java.util.concurrent.LinkedBlockingQueue;
-import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.BeforeEach;
-import org.junit.jupiter.api.function.Executable;
 
 /**
  * An object server on a serial port opened on the simulated transceiver, with a recorder of
@@ -55,8 +46,7 @@ abstract class ObjectServerTestBase {
     }
 
     /** Records every callback; an optional action runs inside it, before the call is recorded. */
-    static class Recorder implements ObjectServerProxy.Listener {
-        final BlockingQueue<Call> calls = new LinkedBlockingQueue<>();
+    static class Recorder extends NativeChecks.Callbacks<Call> implements ObjectServerProxy.Listener {
         volatile Runnable onWrite;
         volatile Runnable onAnyEvent;
 
@@ -85,26 +75,6 @@ abstract class ObjectServerTestBase {
             } finally {
                 calls.add(c);
             }
-        }
-
-        Call next(double seconds) throws InterruptedException {
-            Call c = calls.poll((long) (seconds * 1000), TimeUnit.MILLISECONDS);
-            if (c == null) fail("no callback within " + seconds + " s");
-            return c;
-        }
-
-        /** Waits for count calls and hands them back in order. */
-        List<Call> take(int count, double seconds) throws InterruptedException {
-            List<Call> out = new ArrayList<>();
-            for (int i = 0; i < count; i++) out.add(next(seconds));
-            return out;
-        }
-
-        /** The calls that arrived so far, and nothing more. */
-        List<Call> drain() {
-            List<Call> out = new ArrayList<>();
-            calls.drainTo(out);
-            return out;
         }
     }
 
@@ -192,62 +162,5 @@ abstract class ObjectServerTestBase {
             Thread.sleep(20);
         }
         fail("group object " + number + " never took " + hex(value));
-    }
-
-    static String hex(int... octets) {
-        StringBuilder b = new StringBuilder();
-        for (int o : octets) {
-            if (b.length() > 0) b.append(' ');
-            b.append(String.format("%02X", o & 0xFF));
-        }
-        return b.toString();
-    }
-
-    static String hex(byte[] bytes) {
-        StringBuilder b = new StringBuilder();
-        for (byte o : bytes) {
-            if (b.length() > 0) b.append(' ');
-            b.append(String.format("%02X", o & 0xFF));
-        }
-        return b.toString();
-    }
-
-    static byte[] bytes(int... octets) {
-        byte[] b = new byte[octets.length];
-        for (int i = 0; i < octets.length; i++) b[i] = (byte) octets[i];
-        return b;
-    }
-
-    // --- exceptions and the log -----------------------------------------------------
-
-    /** Asserts the exact class and message of a Java exception raised by the call. */
-    static <T extends Throwable> T assertRaises(Class<T> type, String message, Executable call) {
-        T e = assertThrows(type, call);
-        assertEquals(type, e.getClass(), "exception class");
-        assertEquals(message, e.getMessage());
-        return e;
-    }
-
-    /** The message of an exception raised by an adapter operation. */
-    static String adapterMessage(String signature, String displayText, int code) {
-        return signature + ": " + displayText + " ErrorCode (0x" + Integer.toHexString(code) + ")\n";
-    }
-
-    static Path logFile() {
-        return Paths.get("log", "logfile_knxrfstack.txt");
-    }
-
-    static String logText() throws Exception {
-        Path p = logFile();
-        return Files.exists(p) ? new String(Files.readAllBytes(p), StandardCharsets.UTF_8) : "";
-    }
-
-    /** Waits until the log holds the text (log lines may be written by a native thread). */
-    static void assertLogged(String text) throws Exception {
-        for (int i = 0; i < 250; i++) {
-            if (logText().contains(text)) return;
-            Thread.sleep(20);
-        }
-        fail("not in the log: " + text);
     }
 }

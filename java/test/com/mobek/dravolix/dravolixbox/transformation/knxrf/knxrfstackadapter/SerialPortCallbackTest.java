@@ -1,5 +1,6 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.logText;
 import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.SerialPortFixture.*;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
@@ -7,8 +8,6 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.mobek.dravolix.dravolixbox.transformation.StackAdapterServiceFailedException;
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.util.List;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
@@ -80,7 +79,7 @@ class SerialPortCallbackTest {
             assertEquals(IND_A, f.nextRx(5));
             assertEquals(IND_B, f.nextRx(5));
             expectNext(thrown, List.of(IND_A, IND_B), 5);
-            String log = new String(Files.readAllBytes(logFile()), StandardCharsets.UTF_8);
+            String log = logText();
             assertTrue(log.contains("[vostrel.FT12SerialPortJniAdapter] void FT12SerialPortJniAdapter::onRxPacket("
                     + "std::tr1::shared_ptr<zadode::connector::AbstractPacket>): "
                     + "Eine JNI-Exception wurde beim Aufruf der Funktion CallVoidMethod geworfen."), log);

@@ -1,14 +1,12 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertLogged;
 import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.SerialPortFixture.*;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
-import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.mobek.dravolix.dravolixbox.transformation.StackAdapterServiceFailedException;
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.util.concurrent.TimeoutException;
 import org.junit.jupiter.api.Test;
 
@@ -45,12 +43,7 @@ class SerialPortTimeoutTest {
                     messageOf(TimeoutException.class, () -> proxy.open(h, sim.slavePath())));
             assertFalse(proxy.isOpen(h));
             String line = OPEN + ": TimeoutException";
-            String log = "";
-            for (int i = 0; i < 250 && !log.contains(line); i++) {
-                log = new String(Files.readAllBytes(logFile()), StandardCharsets.UTF_8);
-                if (!log.contains(line)) Thread.sleep(20);
-            }
-            assertTrue(log.contains(line), "log line " + line);
+            assertLogged(line);
         } finally {
             proxy.destroyInstance(proxy.getHandle());
         }

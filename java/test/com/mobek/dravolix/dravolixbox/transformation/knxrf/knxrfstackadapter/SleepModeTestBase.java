@@ -2,20 +2,11 @@ package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
-import static org.junit.jupiter.api.Assertions.fail;
 
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
-import java.io.IOException;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.Path;
-import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
-import java.util.concurrent.BlockingQueue;
-import java.util.concurrent.LinkedBlockingQueue;
-import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
@@ -74,8 +65,7 @@ abstract class SleepModeTestBase {
     }
 
     /** Records every callback; an optional action runs inside it, before the call is recorded. */
-    static class Recorder implements DeviceSleepModeControllerProxy.Listener {
-        final BlockingQueue<Call> calls = new LinkedBlockingQueue<>();
+    static class Recorder extends NativeChecks.Callbacks<Call> implements DeviceSleepModeControllerProxy.Listener {
         volatile ThrowingRunnable inside;
         final List<Throwable> insideFailures = new java.util.concurrent.CopyOnWriteArrayList<>();
 
@@ -107,24 +97,6 @@ abstract class SleepModeTestBase {
         @Override
         public void onLocalisationReport(long serialNumber) {
             record(new Call("report", serialNumber, false));
-        }
-
-        Call next(double seconds) throws InterruptedException {
-            Call c = calls.poll((long) (seconds * 1000), TimeUnit.MILLISECONDS);
-            if (c == null) fail("no callback within " + seconds + " s");
-            return c;
-        }
-
-        List<Call> take(int count, double seconds) throws InterruptedException {
-            List<Call> out = new ArrayList<>();
-            for (int i = 0; i < count; i++) out.add(next(seconds));
-            return out;
-        }
-
-        List<Call> drain() {
-            List<Call> out = new ArrayList<>();
-            calls.drainTo(out);
-            return out;
         }
     }
 
@@ -255,26 +227,10 @@ abstract class SleepModeTestBase {
     // --- checks ---------------------------------------------------------------------
 
     /** Every telegram recorded so far goes through tshark's cEMI dissector without a malformed one. */
-    static void assertPcapClean(String name) throws IOException, InterruptedException {
-        Path tshark = Paths.get("/usr/bin/tshark");
-        if (!Files.isExecutable(tshark)) return;
-        Path pcap = Paths.get(System.getProperty("java.io.tmpdir"), "vostrel_" + name + "_" + ProcessHandle.current().pid() + ".pcap");
-        sim.writePcap(pcap.toString());
-        Process p = new ProcessBuilder(tshark.toString(), "-r", pcap.toString(), "-V").redirectErrorStream(true).start();
-        String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-        p.waitFor();
-        Files.deleteIfExists(pcap);
-        assertTrue(!out.contains("Malformed"), "tshark found a malformed frame:\n" + out);
-    }
-
-    /** The log file contains the text within five seconds. */
-    static void awaitLogLine(String text) throws Exception {
-        for (int i = 0; i < 100; i++) {
-            Path log = SerialPortFixture.logFile();
-            if (Files.exists(log) && new String(Files.readAllBytes(log), StandardCharsets.UTF_8).contains(text)) return;
-            Thread.sleep(50);
-        }
-        fail("no log line with: " + text);
+    static void assertPcapClean(String name) throws Exception {
+        NativeChecks.Dissection d = NativeChecks.dissect(sim);
+        if (d == null) return;
+        assertTrue(!d.text().contains("Malformed"), "tshark found a malformed frame:\n" + d.text());
     }
 
     static List<Long> longs(long... values) {

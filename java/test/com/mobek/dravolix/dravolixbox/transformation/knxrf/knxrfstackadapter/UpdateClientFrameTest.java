@@ -1,30 +1,23 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertBadHandlesRefused;
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertLogged;
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertRaises;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.mobek.dravolix.dravolixbox.transformation.UpdateClientFailedException;
 import com.mobek.dravolix.dravolixbox.transformation.UpdateProcessActiveException;
+import com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.Native;
 import java.nio.file.Path;
 import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.Test;
-import org.junit.jupiter.api.function.Executable;
 
 /** Handle checks, creation, destruction and the process operations that need no update device. */
 class UpdateClientFrameTest extends UpdateClientTestBase {
     private static final String CREATE = "void " + EXPORT + "createInstance(JNIEnv*, _jobject*, jlong, _jobject*)";
-
-    private static final class Native {
-        final String signature;
-        final Executable call;
-
-        Native(String signature, Executable call) {
-            this.signature = signature;
-            this.call = call;
-        }
-    }
 
     /** Every native method but createInstance, called on the handle h. */
     private static List<Native> natives(UpdateClientProxy p, long h) {
@@ -49,14 +42,9 @@ class UpdateClientFrameTest extends UpdateClientTestBase {
     @Test
     void everyMethodRefusesHandleZeroAndAHandleWithoutLowWord() {
         UpdateClientProxy p = new UpdateClientProxy();
-        for (Native n : natives(p, 0)) {
-            assertRaises(UpdateClientFailedException.class,
-                    n.signature + ": Übergebene Referenz auf den UpdateClientJniAdapter ist ungültig (ref = 0).", n.call);
-        }
-        for (Native n : natives(p, 1L << 32)) {
-            assertRaises(UpdateClientFailedException.class,
-                    n.signature + ": Keine gültige UpdateClientJniAdapter-Instanz vorhanden.", n.call);
-        }
+        assertBadHandlesRefused(h -> natives(p, h), UpdateClientFailedException.class,
+                "Übergebene Referenz auf den UpdateClientJniAdapter ist ungültig (ref = 0).",
+                "Keine gültige UpdateClientJniAdapter-Instanz vorhanden.");
     }
 
     @Test

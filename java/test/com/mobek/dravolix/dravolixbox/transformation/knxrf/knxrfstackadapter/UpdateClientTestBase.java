@@ -1,8 +1,6 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
-import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
-import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.fail;
 
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
@@ -20,7 +18,6 @@ import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.BeforeEach;
-import org.junit.jupiter.api.function.Executable;
 
 /**
  * An update client on a serial port opened on the simulated transceiver, with a recorder of
@@ -209,26 +206,5 @@ abstract class UpdateClientTestBase {
     /** The text of an exception the adapter raises itself (code -1). */
     static String own(String operation, String message) {
         return "void UpdateClientJniAdapter::" + operation + ": " + message + " ErrorCode (0xffffffff)\n";
-    }
-
-    static <T extends Throwable> T assertRaises(Class<T> type, String message, Executable call) {
-        T e = assertThrows(type, call);
-        assertEquals(type, e.getClass(), "exception class");
-        assertEquals(message, e.getMessage());
-        return e;
-    }
-
-    static String logText() throws Exception {
-        Path p = Paths.get("log", "logfile_knxrfstack.txt");
-        return Files.exists(p) ? new String(Files.readAllBytes(p), StandardCharsets.UTF_8) : "";
-    }
-
-    /** Waits until the log holds the text (log lines may come from the update thread). */
-    static void assertLogged(String text) throws Exception {
-        for (int i = 0; i < 250; i++) {
-            if (logText().contains(text)) return;
-            Thread.sleep(20);
-        }
-        fail("not in the log: " + text);
     }
 }
