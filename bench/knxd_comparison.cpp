@@ -467,6 +467,24 @@ bool failed(JNIEnv* env, const char* what) {
   return true;
 }
 
+// CPU of one attach and one detach of a thread the Java VM does not know,
+// as every Java callback from a kit thread makes them.
+double attachDetachCpuUs(JNIEnv* env, int rounds) {
+  JavaVM* vm = nullptr;
+  if (env->GetJavaVM(&vm) != JNI_OK) return NAN;
+  double perRound = NAN;
+  std::thread([&] {
+    const double c0 = threadCpuSeconds();
+    for (int i = 0; i < rounds; ++i) {
+      void* threadEnv = nullptr;
+      if (vm->AttachCurrentThread(&threadEnv, nullptr) != JNI_OK) return;
+      vm->DetachCurrentThread();
+    }
+    perRound = (threadCpuSeconds() - c0) / rounds * 1e6;
+  }).join();
+  return perRound;
+}
+
 Figures measureLibrary(const Settings& set, JNIEnv* env) {
   Figures f;
   simtest::SimTransceiver sim;
@@ -574,6 +592,8 @@ Figures measureLibrary(const Settings& set, JNIEnv* env) {
   f.idleWakeupsPerSecond = (i1.wakeups - i0.wakeups) / set.idleSeconds;
   f.idleCpuMsPerSecond = (i1.cpuSeconds - i0.cpuSeconds) * 1e3 / set.idleSeconds;
 
+  std::printf("library, one attach and detach of a kit thread (each Java callback): %.1f us CPU\n",
+              attachDetachCpuUs(env, 2000));
   env->CallVoidMethod(proxy, env->GetMethodID(proxyClass, "close", "(J)V"), h);
   failed(env, "close");
   env->CallVoidMethod(proxy, env->GetMethodID(proxyClass, "destroyInstance", "(J)V"), h);
