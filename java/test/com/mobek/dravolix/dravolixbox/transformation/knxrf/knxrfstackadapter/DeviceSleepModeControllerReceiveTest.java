@@ -115,7 +115,8 @@ class DeviceSleepModeControllerReceiveTest extends SleepModeTestBase {
         controller.enableLocalisationModeAtDevices(ref, longs(serial(3), serial(1), serial(2)));
         heard(3);
         heard(1);
-        recorder.take(2, 5);
+        assertEquals(List.of("report " + Long.toHexString(serial(3)) + " false",
+                "report " + Long.toHexString(serial(1)) + " false"), recorder.take(2, 5).stream().map(Call::toString).toList());
         long since = sim.mark();
         controller.disableLocalisationModeAtDevices(ref);
         List<String> sent = host("11 00", since);

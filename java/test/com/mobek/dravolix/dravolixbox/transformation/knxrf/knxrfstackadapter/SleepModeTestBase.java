@@ -2,11 +2,13 @@ package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assertions.fail;
 
 import com.mobek.dravolix.testbed.SimulatedTransceiver;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
@@ -102,6 +104,11 @@ abstract class SleepModeTestBase {
 
     static SimulatedTransceiver sim;
     static SerialPortProxy port;
+    /** What the port hands to Java, to see when the signal thread has passed a frame. */
+    static final SerialPortFixture.Recorder PORT_RX = new SerialPortFixture.Recorder();
+    /** The last frame of a test: a group write from 1.1.247 to 1/1/7 (source and destination octets). */
+    static final String QUIET_SOURCE = "0x11F7";
+    static final String QUIET_MARK = "11 F7 09 07";
     DeviceSleepModeControllerProxy controller;
     long ref;
     final Recorder recorder = new Recorder();
@@ -113,6 +120,8 @@ abstract class SleepModeTestBase {
         port = new SerialPortProxy();
         port.createInstance(6); // information: the controller's send lines are written
         port.open(port.getHandle(), sim.slavePath());
+        port.addListener(PORT_RX);
+        port.connectPacketSignalRx(port.getHandle());
     }
 
     @AfterAll
@@ -129,10 +138,6 @@ abstract class SleepModeTestBase {
 
     @BeforeEach
     void startController() throws Exception {
-        sim.cmd("clear_rules");
-        for (Object d : (List<?>) sim.cmd("devices").get("devices")) {
-            sim.cmd("del_device", "ia", ((Map<?, ?>) d).get("ia"));
-        }
         controller = new DeviceSleepModeControllerProxy();
         controller.createInstance(port.getHandle());
         ref = controller.getHandle();
@@ -143,7 +148,35 @@ abstract class SleepModeTestBase {
     @AfterEach
     void stopController() throws Exception {
         recorder.inside = null;
-        if (controller != null && controller.getHandle() != 0) controller.destroyInstance(controller.getHandle());
+        try {
+            if (controller != null && controller.getHandle() != 0) controller.destroyInstance(controller.getHandle());
+        } finally {
+            quietRadio();
+        }
+    }
+
+    /**
+     * Leaves nothing of a test on its way to the next one. A device's answer to the test's last
+     * request (the wait-for-heart-beat of a switch-off) may still be queued in the simulator, or
+     * received but not yet handed on by the port's signal thread; a controller that subscribes
+     * meanwhile would hear it. So the devices and rules go, queued frames are dropped, and a
+     * last frame is sent that the port hands to Java only after every frame before it.
+     */
+    static void quietRadio() throws Exception {
+        sim.cmd("clear_rules");
+        for (Object d : (List<?>) sim.cmd("devices").get("devices")) {
+            sim.cmd("del_device", "ia", ((Map<?, ?>) d).get("ia"));
+        }
+        sim.cmd("cancel");
+        sim.flush(10);
+        PORT_RX.rx.clear();
+        sim.injectFields("src", QUIET_SOURCE, "dst", "1/1/7", "group", true, "apci", 0x080, "data", "00", "wait", true);
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(10);
+        for (;;) {
+            byte[] b = PORT_RX.rx.poll(Math.max(0, deadline - System.nanoTime()), TimeUnit.NANOSECONDS);
+            if (b == null) fail("the port never handed on the last frame of the test");
+            if (SerialPortFixture.HEX.formatHex(b).contains(QUIET_MARK)) return;
+        }
     }
 
     /** Inside a callback: stop the heart beat, then destroy the controller; each refusal is recorded. */
