@@ -13,16 +13,22 @@ source scripts/env.sh
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
-# A test that fails is run once more before it fails the stage: a few tests
-# wait on fixed windows of the protocol (the 100 ms confirmation window) that
-# a loaded machine can miss. A test that fails twice fails the run.
-(cd build-asan && ctest -L cpp -j"$JOBS" --output-on-failure --timeout 600 --repeat until-pass:2)
+# Runs the tests of one label on the instrumented build. A test that fails is
+# run once more before it fails the stage, as in the other stages. A sanitizer
+# report fails the stage even when the rerun passed: it is a fault, never a
+# slow machine. Every failed run's output is printed and kept in the log.
+asan_stage() {
+  local label=$1 log=build-asan/ctest-$1.log
+  (cd build-asan && ctest -L "$label" -j"$JOBS" --output-on-failure --timeout 600 --repeat until-pass:2) 2>&1 | tee "$log"
+  if grep -qE '==[0-9]+==ERROR: [A-Za-z]+Sanitizer|:[0-9]+:[0-9]+: runtime error:' "$log"; then
+    echo "sanitizer report in a failed run (see $log), although its rerun passed" >&2
+    return 1
+  fi
+}
+asan_stage cpp
 # The Java suite against the same instrumented library: each JVM preloads the
-# sanitizer runtime (see tests/Tests.cmake for the environment it gets). The
-# sanitizer slows the library several times over, so a test whose timing that
-# upsets gets up to two more runs (an intermittent sanitizer report passes too
-# if a later run succeeds; every failed run's output stays in the log).
-(cd build-asan && ctest -L java -j"$JOBS" --output-on-failure --timeout 600 --repeat until-pass:3)
+# sanitizer runtime (see tests/Tests.cmake for the environment it gets).
+asan_stage java
 
 # The port's concurrency under ThreadSanitizer: many senders, arriving frames,
 # signal guards and switches, stopping threads from their own thread.
