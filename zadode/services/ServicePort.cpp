@@ -17,6 +17,7 @@ namespace services {
 
 ServicePort::ServicePort(std::shared_ptr<access::KnxPort> port)
     : port_(port)
+    , confirmWindow_(ConfirmWindow)
     , cancelEvent_(false)
 {
 }
@@ -50,12 +51,17 @@ void ServicePort::sendRequest(knx::cemi::Frame& request, unsigned int /*timeout*
 
     std::shared_ptr<access::TelegramPacket> confirmation;
     try {
-        confirmation = access::LinkLayerManagement::wait_L_Data_Con(confirmations, ConfirmWindow, bytes);
+        confirmation = access::LinkLayerManagement::wait_L_Data_Con(confirmations, confirmWindow_.load(), bytes);
     } catch (const Poco::TimeoutException&) {
         throw ResponseTimeoutException();
     }
     if (access::LinkLayerManagement::isNegativeConfirmation(*confirmation))
         throw NegativeConfirmException();
+}
+
+void ServicePort::setConfirmWindow(unsigned int milliseconds)
+{
+    confirmWindow_ = milliseconds;
 }
 
 void ServicePort::sleep(long milliseconds)

@@ -2,6 +2,7 @@
 
 #include <Poco/Event.h>
 
+#include <atomic>
 #include <memory>
 
 namespace zadode {
@@ -43,6 +44,12 @@ public:
     // The second argument is not read: the confirmation window is fixed.
     void sendRequest(knx::cemi::Frame& request, unsigned int timeout);
 
+    // Widens this service port's confirmation window (ConfirmWindow unless
+    // set). For tests only, and not reachable from Java: with the transmit
+    // thread the window starts when the frame is queued, which an
+    // instrumented build on a loaded machine may not transmit in 100 ms.
+    void setConfirmWindow(unsigned int milliseconds);
+
     // Waits the whole time unless the service port is cancelled meanwhile
     // (OperationCancelledException, 8195). A negative time is refused with
     // InvalidInputParameterException "input.WaitTime".
@@ -56,6 +63,7 @@ public:
 
 private:
     std::shared_ptr<access::KnxPort> port_;
+    std::atomic<unsigned int> confirmWindow_;
     mutable Poco::Event cancelEvent_;
 };
 

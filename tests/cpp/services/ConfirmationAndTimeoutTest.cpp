@@ -70,11 +70,18 @@ TEST_F(ConfirmationAndTimeout, AnswersFromElsewhereOrTooLateTimeOutAndNothingIsR
 
 TEST_F(ConfirmationAndTimeout, NegativeAndMissingConfirmationsWithAndWithoutTheTransmitThread)
 {
+    // With the transmit thread the service's confirmation window starts when
+    // the frame is queued, before the thread has even written it. Where a
+    // confirmation is to come, the window is widened, so that a slow build on
+    // a loaded machine still sees it; the missing one runs out the real window.
+    const unsigned int kWideWindow = 10000;
     rule(kRead, kAnswer);
     for (bool txThread : {false, true}) {
         SCOPED_TRACE(txThread ? "transmit thread" : "caller's thread");
-        if (txThread)
+        if (txThread) {
             port->startTxThread(0);
+            servicePort->setConfirmWindow(kWideWindow);
+        }
 
         PropertyValueRead read(servicePort);
         EXPECT_EQ(0, readFails(read));
@@ -91,19 +98,27 @@ TEST_F(ConfirmationAndTimeout, NegativeAndMissingConfirmationsWithAndWithoutTheT
         // Without the transmit thread the port's own wait fails first (4106);
         // with it the send returns at once and the service's window runs out.
         sim.ldataCon("none");
+        servicePort->setConfirmWindow(ServicePort::ConfirmWindow);
+        const std::size_t unconfirmed = sim.mark();
         const int missing = readFails(read);
         EXPECT_EQ(txThread ? 8196 : 4106, missing);
 
         // The next request is confirmed again and answered. The transmit
         // thread first finishes its own wait for the missing confirmation
-        // (stopping it waits for that).
+        // (stopping it waits for that). The window may have run out before
+        // the thread wrote the frame: stopped then, it would keep the frame
+        // queued and the restarted thread would send it ahead of the next
+        // request, which would meet the missing confirmation instead.
         if (txThread) {
+            sim.waitFrames("host", "data", "11", 1, 10.0, unconfirmed);
             port->stopTxThread();
             port->startTxThread(0);
+            servicePort->setConfirmWindow(kWideWindow);
         }
         EXPECT_EQ(0, readFails(read));
         if (txThread)
             port->stopTxThread();
+        servicePort->setConfirmWindow(ServicePort::ConfirmWindow);
     }
 
     // A service port without a KNX port: 8205 before anything is sent.
