@@ -63,9 +63,14 @@ TEST_F(JustPoweredDevices, NobodyAnsweringAndFailures)
     // port's confirmation window runs out.
     port->startTxThread(0);
     sim.ldataCon("none");
+    const std::size_t unconfirmed = sim.mark();
     EXPECT_THROW(find.run(200), ResponseTimeoutException);
     EXPECT_EQ(8196, find.getErrorCode());
     EXPECT_EQ(1u, FindJustPoweredDevices_Out(find).getSerialNumbers().size());
+    // The window may run out before the thread has written the request; a
+    // stop would keep it queued and the next request would meet the missing
+    // confirmation instead.
+    sim.waitHostCemi(kRequest, 10.0, unconfirmed);
     port->stopTxThread();
 
     // A wait time the wait primitive cannot take is refused before sending.

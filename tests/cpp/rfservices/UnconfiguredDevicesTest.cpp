@@ -155,8 +155,13 @@ TEST_F(UnconfiguredDevices, EveryFailureWritesTheAddressBackAndKeepsTheLastResul
         } else {
             EXPECT_NE(0, code);
         }
-        if (port->isTxThreadRunning())
+        if (port->isTxThreadRunning()) {
+            // The search request may still be queued when the run fails; a
+            // stop would keep it there, and the next case's request would
+            // meet its missing confirmation.
+            waitForSearch(since);
             port->stopTxThread();
+        }
         const std::vector<std::string> steps = domainSteps(sim, since);
         ASSERT_FALSE(steps.empty());
         EXPECT_EQ(domain(kZero), steps.front());
