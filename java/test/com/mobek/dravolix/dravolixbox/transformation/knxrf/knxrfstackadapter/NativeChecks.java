@@ -81,9 +81,18 @@ final class NativeChecks {
     // --- the log --------------------------------------------------------------------
 
     /** The library's log file as it is now ("" before it exists). */
+    /**
+     * The log file with the archive its last rotation made (the log rotates at 1 MB, and a line
+     * written just before a rotation is in that archive).
+     */
     static String logText() throws Exception {
-        Path p = SerialPortFixture.logFile();
-        return Files.exists(p) ? new String(Files.readAllBytes(p), StandardCharsets.UTF_8) : "";
+        Path current = SerialPortFixture.logFile();
+        Path archive = current.resolveSibling(current.getFileName() + ".0");
+        StringBuilder text = new StringBuilder();
+        for (Path p : new Path[] {archive, current}) {
+            if (Files.exists(p)) text.append(new String(Files.readAllBytes(p), StandardCharsets.UTF_8));
+        }
+        return text.toString();
     }
 
     /** Waits until the log holds the text (log lines may be written by a native thread). */
