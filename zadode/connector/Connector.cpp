@@ -329,10 +329,10 @@ bool Connector::awaitReceiveRoom(bool waiterOpen, unsigned int milliseconds) {
   const auto room = [&] { return !hub.queuing || hub.receivedQueued < bound; };
   if (room()) return true;
   if (milliseconds == 0) return false;
-  struct Wanted {
+  struct RoomWanted {
     SignalHub& hub;
-    ~Wanted() { hub.roomWanted = false; }
-  } wanted{hub};
+    ~RoomWanted() { hub.roomWanted = false; }
+  } roomWanted{hub};
   hub.roomWanted = true;
   // First a batch of room (or whatever room there is after a short wait),
   // then any room until the time is up.
@@ -340,7 +340,8 @@ bool Connector::awaitReceiveRoom(bool waiterOpen, unsigned int milliseconds) {
   hub.roomLevel = bound - std::min(bound, RoomBatch);
   hub.roomCv.wait_for(lock, std::chrono::milliseconds(batchWait),
                       [&] { return !hub.queuing || hub.receivedQueued <= hub.roomLevel; });
-  if (room() || batchWait == milliseconds) return room();
+  if (room()) return true;
+  if (batchWait == milliseconds) return false;
   hub.roomLevel = bound - 1;
   return hub.roomCv.wait_for(lock, std::chrono::milliseconds(milliseconds - batchWait), room);
 }
