@@ -10,6 +10,7 @@
 #include "zadode/knx/cemi/RfAdditionalInfo.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Format.h>
 
 #include <cstdint>
 #include <exception>
@@ -45,10 +46,51 @@ DeviceMonitor::DeviceMonitor() : callbackEvery(0), packetGate(std::make_shared<u
 
 DeviceMonitor::DeviceMonitor(KnxPort& port) : DeviceMonitor() { connect(port); }
 
+const std::size_t DeviceMonitor::Capacity;
+
 DeviceMonitor::~DeviceMonitor() {
     packetConnection.disconnect();
     packetGate->close();
     packetGate->waitForOtherThreads();
+    std::size_t dropped = 0;
+    {
+        Poco::FastMutex::ScopedLock lock(recordMutex);
+        dropped = drops.takeAll();
+    }
+    logDropped(dropped);
+}
+
+void DeviceMonitor::logDropped(std::size_t dropped) {
+    if (dropped == 0) return;
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_ERROR,
+                   Poco::format("Device table full (%z records): %z records heard longest ago dropped", Capacity,
+                                dropped));
+}
+
+DeviceMonitorInfo& DeviceMonitor::hear(const Key& key) {
+    Records::iterator it = records.lower_bound(key);
+    if (it != records.end() && !records.key_comp()(key, it->first)) {
+        heardOrder.splice(heardOrder.end(), heardOrder, it->second.heard);
+        return it->second.info;
+    }
+    if (records.size() >= Capacity) {
+        erase(records.find(*heardOrder.front()));
+        drops.add(DropBurst::Clock::now());
+        it = records.lower_bound(key);  // the hint may have been the record dropped
+    }
+    it = records.emplace_hint(it, key, Record());
+    try {
+        it->second.heard = heardOrder.insert(heardOrder.end(), &it->first);
+    } catch (...) {
+        records.erase(it);
+        throw;
+    }
+    return it->second.info;
+}
+
+void DeviceMonitor::erase(Records::iterator it) {
+    heardOrder.erase(it->second.heard);
+    records.erase(it);
 }
 
 void DeviceMonitor::connect(KnxPort& port) {
@@ -79,17 +121,17 @@ DeviceMonitorInfo DeviceMonitor::get(const Key& key) const {
     Poco::FastMutex::ScopedLock lock(recordMutex);
     auto it = records.find(key);
     if (it == records.end()) throw AccessPortException("Associated DeviceMonitorInfo not found", 4096);
-    return it->second;
+    return it->second.info;
 }
 
 void DeviceMonitor::tryGet(const Key& key, DeviceMonitorInfo& out) {
     Poco::FastMutex::ScopedLock lock(recordMutex);
-    out = records[key];
+    out = hear(key);
 }
 
 void DeviceMonitor::set(const Key& key, const DeviceMonitorInfo& info) {
     Poco::FastMutex::ScopedLock lock(recordMutex);
-    records[key] = info;
+    hear(key) = info;
 }
 
 bool DeviceMonitor::has(const Key& key) const {
@@ -99,12 +141,14 @@ bool DeviceMonitor::has(const Key& key) const {
 
 void DeviceMonitor::remove(const Key& key) {
     Poco::FastMutex::ScopedLock lock(recordMutex);
-    records.erase(key);
+    auto it = records.find(key);
+    if (it != records.end()) erase(it);
 }
 
 void DeviceMonitor::clear() {
     Poco::FastMutex::ScopedLock lock(recordMutex);
     records.clear();
+    heardOrder.clear();
 }
 
 std::vector<DeviceMonitor::Key> DeviceMonitor::keys() const {
@@ -133,9 +177,10 @@ void DeviceMonitor::onPacket(std::shared_ptr<connector::AbstractPacket> packet) 
 
         Callback due;
         DeviceMonitorInfo copy;
+        std::size_t dropped = 0;
         {
             Poco::FastMutex::ScopedLock lock(recordMutex);
-            DeviceMonitorInfo& record = records[key];
+            DeviceMonitorInfo& record = hear(key);
             record.countFrame();
             if (hasRfInfo) record.setRfInfo(rfInfo);
             const std::uint32_t every = static_cast<std::uint32_t>(callbackEvery);
@@ -143,7 +188,9 @@ void DeviceMonitor::onPacket(std::shared_ptr<connector::AbstractPacket> packet) 
                 due = callback;
                 copy = record;
             }
+            if (drops.pending()) dropped = drops.takeDue(DropBurst::Clock::now());
         }
+        logDropped(dropped);
         // The callback runs without the mutex; nothing of the monitor is
         // touched after it (it may have destroyed the monitor).
         if (due) due(key, copy);

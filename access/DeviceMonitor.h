@@ -1,12 +1,15 @@
 #pragma once
 
 #include "access/DeviceMonitorInfo.h"
+#include "access/DropBurst.h"
 #include "zadode/utility/CallGate.h"
 
 #include <Poco/Mutex.h>
 #include <boost/signals2.hpp>
 
+#include <cstddef>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -28,13 +31,24 @@ class KnxPort;
 // A record is keyed by the sender's individual address and its six serial
 // octets, which only a system broadcast with valid RF information carries
 // (otherwise the serial part is empty): a device heard both ways owns two
-// records. Records are never dropped by the monitor itself.
+// records.
+//
+// The table holds at most `Capacity` records. System broadcasts of every
+// RF domain pass the port's domain filter, so any transmitter in range can
+// name new serial numbers at the line's pace; without a bound the table
+// would grow for good. When a record is to be made in a full table, the
+// record heard longest ago goes first (a record counts as heard when a
+// frame counts for it or when set or tryGet writes it). The drops are
+// logged at error priority, the default level, once per burst with their
+// count (see DropBurst): at the first counted frame after the burst ended,
+// or when the monitor goes. Below the cap nothing is ever dropped.
 //
 // Threads: onPacket runs on the port's signal thread; the record operations
-// and setCallback on any thread. recordMutex guards the records and the
-// callback and is never held while the callback runs, so the callback may
-// call every operation of the monitor, and callers may hold a lock of their
-// own (taken before recordMutex) around any call.
+// and setCallback on any thread. recordMutex guards the records (with their
+// order and the drop count) and the callback and is never held while the
+// callback runs or a line is logged, so the callback may call every
+// operation of the monitor, and callers may hold a lock of their own (taken
+// before recordMutex) around any call.
 //
 // The monitor holds no share of the port, only its subscription: once the
 // port's last holder lets it go, the monitor hears nothing more.
@@ -44,6 +58,11 @@ public:
     // then by the serial octets as unsigned bytes, the empty serial first.
     typedef std::tuple<int, std::vector<unsigned char>> Key;
     typedef std::function<void(const Key&, const DeviceMonitorInfo&)> Callback;
+
+    // Records at most: 8,192 devices heard both with and without their
+    // serial number, far more than one gateway's radio installation holds
+    // (some hundred devices), and about 4 MB of table.
+    static const std::size_t Capacity = 16384;
 
     DeviceMonitor();
     explicit DeviceMonitor(KnxPort& port);
@@ -86,8 +105,27 @@ public:
     void onPacket(std::shared_ptr<connector::AbstractPacket> packet) noexcept;
 
 private:
+    // The keys in the order they were heard, the one heard longest ago
+    // first; each points at the key of its record's map node.
+    typedef std::list<const Key*> HeardOrder;
+    struct Record {
+        DeviceMonitorInfo info;
+        HeardOrder::iterator heard;
+    };
+    typedef std::map<Key, Record> Records;
+
+    // The record of the key, made (zero) when missing, as the one heard
+    // last. Under recordMutex; one lookup, and one more when a full table
+    // drops its oldest record.
+    DeviceMonitorInfo& hear(const Key& key);
+    void erase(Records::iterator it);
+    // Writes the log line of a burst of `dropped` records, when not 0.
+    static void logDropped(std::size_t dropped);
+
     boost::signals2::scoped_connection packetConnection;
-    std::map<Key, DeviceMonitorInfo> records;
+    Records records;
+    HeardOrder heardOrder;
+    DropBurst drops;
     mutable Poco::FastMutex recordMutex;
     Callback callback;
     int callbackEvery;

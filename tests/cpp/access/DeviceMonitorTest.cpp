@@ -1,22 +1,32 @@
-// The device monitor on its own: records, text form, count wrap, the frames it counts and the
-// callback's rules, fed TelegramPackets directly and through a port's received-packet signal.
+// The device monitor on its own: records, text form, count wrap, the frames it counts, the
+// callback's rules and the table's cap, fed TelegramPackets directly and through a port's
+// received-packet signal.
 #include "access/DeviceMonitor.h"
+#include "access/DropBurst.h"
 
 #include "zadode/access/AccessPortException.h"
 #include "zadode/access/FT12_SerialPort.h"
 #include "zadode/access/TelegramPacket.h"
 #include "zadode/connector/ContainerPacket.h"
 
+#include <Poco/AutoPtr.h>
 #include <Poco/Exception.h>
+#include <Poco/FormattingChannel.h>
+#include <Poco/Logger.h>
+#include <Poco/PatternFormatter.h>
+#include <Poco/StreamChannel.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,6 +64,16 @@ Bytes rfBlock(unsigned char rfInfo, const Bytes& six = kSerial) {
 }
 
 DeviceMonitor::Key key(int address, const Bytes& serial = Bytes()) { return DeviceMonitor::Key(address, serial); }
+
+Bytes serialOf(std::uint32_t n) {
+    return {0x00, 0xFA, static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+            static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+}
+
+// A system broadcast with RF information from 0x11FF naming serial number `n` (00 FA + n).
+std::shared_ptr<zadode::access::TelegramPacket> broadcastOf(std::uint32_t n) {
+    return frame(0x11FF, 0x29, rfBlock(0x0E, serialOf(n)), true);
+}
 
 std::string text(const DeviceMonitorInfo& info) {
     std::ostringstream os;
@@ -264,4 +284,81 @@ TEST(DeviceMonitor, ItsOwnCallbackMayDestroyIt) {
     monitor->setCallback([&](const DeviceMonitor::Key&, const DeviceMonitorInfo&) { delete monitor; }, 1);
     port->getPacketSignalRx()(frame(0x1101));
     port->getPacketSignalRx()(frame(0x1101));
+}
+
+// A transmitter naming a new serial number in every system broadcast fills the table to its cap
+// and no further: each new record then drops the one heard longest ago, a device heard again
+// stays, removed records leave no trace in the order, and the drops make one line with their
+// count at error priority, the default level.
+TEST(DeviceMonitor, AFullTableDropsTheRecordsHeardLongestAgoWithOneLogLine) {
+    const std::size_t cap = DeviceMonitor::Capacity;
+    std::ostringstream written;  // "priority name: text", a line each
+    Poco::AutoPtr<Poco::FormattingChannel> capture(new Poco::FormattingChannel(
+        new Poco::PatternFormatter("%p: %t"), new Poco::StreamChannel(written)));
+    Poco::Logger& logger = Poco::Logger::get("zadode.access.DeviceMonitor");
+    const int level = logger.getLevel();
+    logger.setChannel(capture);
+    logger.setLevel(Poco::Message::PRIO_ERROR);
+    {
+        DeviceMonitor monitor;
+        monitor.onPacket(frame(0x1102));  // heard first, never again
+        monitor.onPacket(frame(0x1105));  // heard first, and again below
+        for (std::uint32_t n = 0; n < cap - 2; ++n) monitor.onPacket(broadcastOf(n));
+        ASSERT_EQ(cap, monitor.keys().size());
+        EXPECT_TRUE(monitor.has(key(0x1102)));
+        monitor.onPacket(frame(0x1105));
+
+        // Five new senders: 0x1102 and serial numbers 0 to 3 go.
+        for (std::uint32_t n = cap; n < cap + 5; ++n) monitor.onPacket(broadcastOf(n));
+        EXPECT_EQ(cap, monitor.keys().size());
+        EXPECT_FALSE(monitor.has(key(0x1102)));
+        for (std::uint32_t n = 0; n < 4; ++n) EXPECT_FALSE(monitor.has(key(0x11FF, serialOf(n)))) << n;
+        EXPECT_TRUE(monitor.has(key(0x11FF, serialOf(4))));
+        EXPECT_EQ(2u, monitor.get(key(0x1105)).getIndCount());
+        EXPECT_EQ(1u, monitor.get(key(0x11FF, serialOf(cap + 4))).getIndCount());
+
+        // A removed record makes room without a drop; the next new one drops serial number 5.
+        monitor.remove(key(0x11FF, serialOf(4)));
+        monitor.onPacket(broadcastOf(cap + 5));
+        monitor.onPacket(broadcastOf(cap + 6));
+        EXPECT_EQ(cap, monitor.keys().size());
+        EXPECT_FALSE(monitor.has(key(0x11FF, serialOf(5))));
+        EXPECT_TRUE(monitor.has(key(0x11FF, serialOf(6))));
+        EXPECT_TRUE(monitor.has(key(0x1105)));
+
+        // After clear the table fills again without drops.
+        monitor.clear();
+        for (std::uint32_t n = 0; n < 3; ++n) monitor.onPacket(broadcastOf(n));
+        EXPECT_EQ(3u, monitor.keys().size());
+    }
+    logger.setChannel(nullptr);
+    logger.setLevel(level);
+    EXPECT_EQ("Error: Device table full (16384 records): 6 records heard longest ago dropped\n", written.str());
+}
+
+// A burst is handed over once it has been quiet for a second, or after a minute of a flood
+// that never pauses; each drop is counted in exactly one burst.
+TEST(DropBurst, ABurstEndsAfterASecondWithoutDropsOrAfterAMinute) {
+    using zadode::access::DropBurst;
+    using std::chrono::milliseconds;
+    const DropBurst::Clock::time_point t0;
+    DropBurst burst;
+    EXPECT_FALSE(burst.pending());
+    EXPECT_EQ(0u, burst.takeDue(t0 + milliseconds(5000)));
+    burst.add(t0);
+    burst.add(t0 + milliseconds(600));
+    EXPECT_EQ(0u, burst.takeDue(t0 + milliseconds(1599)));
+    EXPECT_EQ(2u, burst.takeDue(t0 + milliseconds(1600)));
+    EXPECT_FALSE(burst.pending());
+
+    // A drop every 100 ms for 150 s: handed over at 60 s and 120 s, the rest at the end.
+    std::vector<std::size_t> handed;
+    const DropBurst::Clock::time_point t1 = t0 + milliseconds(10000);
+    for (int i = 0; i < 1500; ++i) {
+        burst.add(t1 + milliseconds(100 * i));
+        if (const std::size_t n = burst.takeDue(t1 + milliseconds(100 * i))) handed.push_back(n);
+    }
+    handed.push_back(burst.takeAll());
+    EXPECT_EQ((std::vector<std::size_t>{601, 601, 298}), handed);
+    EXPECT_EQ(0u, burst.takeAll());
 }
