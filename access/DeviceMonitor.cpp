@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace zadode {
 namespace access {
@@ -74,9 +75,18 @@ DeviceMonitorInfo& DeviceMonitor::hear(const Key& key) {
         return it->second.info;
     }
     if (records.size() >= Capacity) {
-        erase(records.find(*heardOrder.front()));
+        // The record heard longest ago becomes the new one: its map node (whose key address its
+        // entry in heardOrder keeps) and that entry are reused. The key is copied first, so that
+        // nothing after the extraction can throw.
+        Key fresh(key);
+        Records::iterator oldest = records.find(*heardOrder.front());
+        if (oldest == it) ++it;  // still the place of the new key
+        Records::node_type node = records.extract(oldest);
+        node.key() = std::move(fresh);
+        node.mapped().info = DeviceMonitorInfo();
+        heardOrder.splice(heardOrder.end(), heardOrder, heardOrder.begin());
         drops.add(DropBurst::Clock::now());
-        it = records.lower_bound(key);  // the hint may have been the record dropped
+        return records.insert(it, std::move(node))->second.info;
     }
     it = records.emplace_hint(it, key, Record());
     try {

@@ -2,7 +2,9 @@
 // thread calls it: with 100, 1,000 and 10,000 records the cost of one frame should grow only
 // with the logarithm of the table. Then the same with both of the adapter's events wanted and
 // none due (device info every 1,000 frames, a watched battery that keeps its state), which
-// runs the adapter's callback for every frame.
+// runs the adapter's callback for every frame. Last, a transmitter that names a new serial
+// number in every frame with the table at its cap: each frame makes a record and drops the one
+// heard longest ago.
 
 #include "access/DeviceMonitor.h"
 #include "vostrel/DeviceMonitorJniAdapter.h"
@@ -94,6 +96,25 @@ void BM_BothEventsWantedNoneDue(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BothEventsWantedNoneDue)->Arg(10000);
+
+// Frames of 2 x Capacity senders in turn: when a sender comes round again, the Capacity
+// senders heard since have dropped its record, so every frame is of a sender not in the table.
+void BM_NewSenderInFullTable(benchmark::State& state) {
+    const int cap = static_cast<int>(DeviceMonitor::Capacity);
+    auto port = std::make_shared<zadode::access::FT12_SerialPort>(false);
+    DeviceMonitor monitor(*port);
+    fill(monitor, cap);
+    std::vector<std::shared_ptr<zadode::access::TelegramPacket>> packets;
+    for (int n = cap; n < 3 * cap; ++n) packets.push_back(broadcast(n));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        port->getPacketSignalRx()(packets[next]);
+        next = (next + 1) % packets.size();
+    }
+    if (monitor.keys().size() != DeviceMonitor::Capacity) state.SkipWithError("the table left its cap");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NewSenderInFullTable);
 
 }  // namespace
 
