@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpus (fuzz/corpus/<target>/) from the
 frames below: cEMI L_Data with and without KNX RF information, system
-broadcasts, confirmations, local device management messages, and FT1.2
-frames of every kind, each whole and cut short. Run it after changing the
+broadcasts, confirmations, local device management messages, localisation
+reports, and FT1.2 frames of every kind, each whole and cut short. Run it after changing the
 list; the files are kept in the tree."""
 import hashlib
 import os
@@ -81,3 +81,27 @@ for name, b in FT12.items():
     write("ft12_parser_fuzzer", name, bytes([0]) + b)
     write("ft12_parser_fuzzer", name + "_split", bytes([3]) + b)
     write("ft12_parser_fuzzer", name + "_cut", bytes([1]) + b[: max(1, len(b) - 3)])
+
+# The receive handlers: every cEMI message above, localisation reports (A_NetworkParameter_Response
+# of object type 18, property 61, three octets of test info) and their near misses, and system
+# broadcasts of the sleep-mode controller's registered and listed devices.
+REGISTERED = SERIAL
+LISTED = "00 FA 01 02 03 05"
+HANDLERS = dict(CEMI)
+HANDLERS.update({
+    "report": "29 00 BC E0 11 05 00 00 07 03 DB 00 12 3D 00 12 34",
+    "report_rf": "29 0A 02 08 02 " + SERIAL + " 00 BC E0 11 05 00 00 07 03 DB 00 12 3D 00 12 34",
+    "report_two_octets": "29 00 BC E0 11 05 00 00 06 03 DB 00 12 3D 12 34",
+    "report_four_octets": "29 00 BC E0 11 05 00 00 08 03 DB 00 12 3D 00 12 34 56",
+    "report_object_19": "29 00 BC E0 11 05 00 00 07 03 DB 00 13 3D 00 12 34",
+    "report_as_read": "29 00 BC E0 11 05 00 00 07 03 DA 00 12 3D 00 12 34",
+    "report_as_con": "2E 00 BC E0 11 05 00 00 07 03 DB 00 12 3D 00 12 34",
+    "registered_heard": "29 0A 02 08 02 " + REGISTERED + " 00 AC E0 11 05 00 00 01 00 81",
+    "registered_not_broadcast": "29 0A 02 08 02 " + REGISTERED + " 00 BC E0 11 05 00 00 01 00 81",
+    "listed_heard": "29 0A 02 08 02 " + LISTED + " 00 AC E0 11 06 00 00 01 00 81",
+    "listed_battery_weak": "29 0A 02 08 00 " + LISTED + " 00 AC E0 11 06 00 00 01 00 81",
+})
+for name, text in HANDLERS.items():
+    b = h(text)
+    write("receive_handlers_fuzzer", name, b)
+    write("receive_handlers_fuzzer", name + "_cut", b[: max(1, len(b) // 2)])

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every fuzz/*.cpp as a libFuzzer target with clang 14, AddressSanitizer
-# and UndefinedBehaviorSanitizer against the kit's sources, and runs each for a
+# and UndefinedBehaviorSanitizer against the kit's sources (and the library's
+# own layers for the targets named in TARGET_LINK), and runs each for a
 # bounded time (FUZZ_SECONDS, default 60), starting from the seed corpus kept
 # in fuzz/corpus/<target>/ with the dictionary fuzz/knx.dict. Fails on a
 # crash, a hang (an input taking longer than FUZZ_TIMEOUT seconds, default 10)
@@ -30,28 +31,50 @@ mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/profiles"
 FLAGS=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined
        -fprofile-instr-generate -fcoverage-mapping -I.)
 
+# Compiles every .cpp under the given folders into one archive, each object
+# once (again when its source is newer); extra compile flags in ARCHIVE_FLAGS.
+# A target links only the archive's objects it uses.
+ARCHIVE_FLAGS=()
+build_archive() {
+  local archive=$1 src obj
+  shift
+  local objects=() pids=()
+  for src in $(find "$@" -name '*.cpp' | sort); do
+    obj="$OUT/obj/$(echo "$src" | tr '/' '_').o"
+    objects+=("$obj")
+    if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
+      "$CXX" "${FLAGS[@]}" "${ARCHIVE_FLAGS[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
+      pids+=($!)
+      if [ ${#pids[@]} -ge "$JOBS" ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
+    fi
+  done
+  for p in "${pids[@]}"; do wait "$p"; done
+  rm -f "$archive"
+  ar rcs "$archive" "${objects[@]}"
+}
+
 # The kit, compiled once for every target.
-objects=()
-pids=()
-for src in $(find zadode -name '*.cpp' | sort); do
-  obj="$OUT/obj/$(echo "$src" | tr '/' '_').o"
-  objects+=("$obj")
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
-    "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
-    pids+=($!)
-    if [ ${#pids[@]} -ge "$JOBS" ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
-  fi
-done
-for p in "${pids[@]}"; do wait "$p"; done
-rm -f "$OUT/libkit.a"
-ar rcs "$OUT/libkit.a" "${objects[@]}"
+build_archive "$OUT/libkit.a" zadode
+
+# --- Targets that need the library's own layers beside the kit ---------------
+# receive_handlers_fuzzer reaches the device monitor (access/), the localisation
+# report (services/) and the sleep-mode controller (vostrel/: the JNI headers
+# only, no Java VM is loaded).
+JNI_HOME="${JAVA_HOME:-$(dirname "$(dirname "$(readlink -f "$(command -v javac)")")")}"
+LAYER_FLAGS=(-I"$JNI_HOME/include" -I"$JNI_HOME/include/linux")
+ARCHIVE_FLAGS=("${LAYER_FLAGS[@]}")
+build_archive "$OUT/liblayers.a" access services vostrel
+ARCHIVE_FLAGS=()
+declare -A TARGET_LINK=([receive_handlers_fuzzer]="${LAYER_FLAGS[*]} $OUT/liblayers.a")
+# -----------------------------------------------------------------------------
 
 status=0
 binaries=()
 rm -f "$OUT"/profiles/*.profraw
 for src in "${targets[@]}"; do
   name=$(basename "$src" .cpp)
-  "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer "$src" "$OUT/libkit.a" -lPocoFoundation -lpthread -o "$OUT/$name"
+  # Unquoted: the target's extra flags and archives, split at spaces.
+  "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer "$src" ${TARGET_LINK[$name]:-} "$OUT/libkit.a" -lPocoFoundation -lpthread -o "$OUT/$name"
   binaries+=("$OUT/$name")
   mkdir -p "$OUT/corpus/$name"
   seeds=()
