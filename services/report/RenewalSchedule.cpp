@@ -14,7 +14,6 @@ struct RenewalSchedule::Renewal {
     std::function<void()> renew;
     Clock::duration period;
     Clock::time_point due;
-    bool running = false;
 };
 
 RenewalSchedule& RenewalSchedule::instance()
@@ -35,18 +34,15 @@ RenewalSchedule::Handle RenewalSchedule::start(std::function<void()> renew, long
     renewal->due = Clock::now();
 
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!threadActive_) {
-        // The thread that ended when it ran out of renewals has let go of the
-        // mutex for good: joining it here is short.
-        thread_.reset();
+    if (!thread_) {
         try {
-            thread_.reset(new connector::CallbackThread("LocReportRenew", [this](connector::CallbackThread&) { run(); }));
+            thread_.reset(new connector::CallbackThread(
+                "LocReportRenew", [this](connector::CallbackThread& self) { run(self); }));
             thread_->start();
         } catch (const std::system_error& e) {
             thread_.reset();
             throw Poco::SystemException("Cannot start the localisation renewal thread", e.what());
         }
-        threadActive_ = true;
     }
     renewals_.push_back(renewal);
     changed_.notify_all();
@@ -57,21 +53,34 @@ void RenewalSchedule::stop(const Handle& renewal)
 {
     if (!renewal)
         return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    renewals_.erase(std::remove(renewals_.begin(), renewals_.end(), renewal), renewals_.end());
-    changed_.notify_all();
-    if (thread_ && thread_->isCurrent())
-        return;
-    changed_.wait(lock, [&] { return !renewal->running; });
+    std::unique_ptr<connector::CallbackThread> retired;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        renewals_.erase(std::remove(renewals_.begin(), renewals_.end(), renewal), renewals_.end());
+        changed_.notify_all();
+        if (thread_ && thread_->isCurrent())
+            return;
+        changed_.wait(lock, [&] { return running_ != renewal; });
+        if (!renewals_.empty() || running_ || !thread_)
+            return;
+        // The last renewal is gone and none runs: that thread ends (a later start makes a new one) and is
+        // joined here, outside the lock it needs to see its stop.
+        thread_->requestStop();
+        retired = std::move(thread_);
+        changed_.notify_all();
+    }
+    retired->join();
 }
 
-void RenewalSchedule::run()
+void RenewalSchedule::run(connector::CallbackThread& self)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        if (renewals_.empty()) {
-            threadActive_ = false;
+        if (self.stopRequested())
             return;
+        if (renewals_.empty()) {
+            changed_.wait(lock);
+            continue;
         }
         const Handle next = *std::min_element(renewals_.begin(), renewals_.end(),
             [](const Handle& a, const Handle& b) { return a->due < b->due; });
@@ -79,7 +88,7 @@ void RenewalSchedule::run()
             changed_.wait_until(lock, next->due);
             continue;
         }
-        next->running = true;
+        running_ = next;
         lock.unlock();
         try {
             next->renew();
@@ -87,7 +96,7 @@ void RenewalSchedule::run()
             // This run only; the period goes on.
         }
         lock.lock();
-        next->running = false;
+        running_.reset();
         // Behind time (a long run, a slow line): the runs missed are not made
         // up; the next one keeps to the period's beat.
         const Clock::time_point now = Clock::now();

@@ -5,8 +5,8 @@
 //
 // A renewal runs at once when it is started and then every period, one
 // renewal at a time, the one due longest first. The thread starts with the
-// first renewal and ends when the last one is stopped; its waits are
-// condition waits that wake when a renewal is started or stopped.
+// first renewal and is ended and joined by the stop of the last one; its
+// waits are condition waits that wake when a renewal is started or stopped.
 //
 // stop() removes a renewal and waits only for a run of that renewal in
 // progress (so that nothing of it follows the stop), never for a period or
@@ -49,13 +49,15 @@ private:
 
     RenewalSchedule();
     ~RenewalSchedule();
-    void run();
+    void run(connector::CallbackThread& self);
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Handle> renewals_;
+    // The renewal whose run is in progress, if any.
+    Handle running_;
+    // The renewal thread; null while no renewal runs.
     std::unique_ptr<connector::CallbackThread> thread_;
-    bool threadActive_ = false;
 };
 
 } // namespace services

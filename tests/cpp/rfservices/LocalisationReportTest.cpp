@@ -11,6 +11,7 @@
 #include <Poco/ThreadPool.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -180,13 +181,15 @@ TEST_F(LocalisationReports, TearDownFromInsideItsOwnCallback)
     Reports sentinel;
     LocalisationReport after(sentinel.callback(), port, false);
 
-    LocalisationReport* victim = nullptr;
+    // Atomic: the race sanitizer cannot see that the report sent through the
+    // simulator orders this store before the callback's load.
+    std::atomic<LocalisationReport*> victim{nullptr};
     int calls = 0;
     victim = new LocalisationReport(
         [&](unsigned short, unsigned short) {
             ++calls;
-            victim->disconnect();
-            delete victim;
+            victim.load()->disconnect();
+            delete victim.load();
             victim = nullptr;
         },
         port, true);
