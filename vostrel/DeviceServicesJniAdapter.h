@@ -195,9 +195,10 @@ private:
 
     std::shared_ptr<zadode::services::ServicePort> servicePort;
     JniHelperFunctions* jniHelper;
-    // The connected report, and the gate its callback passes to reach Java. The mutex guards
-    // only taking the report out of the field and putting it back, never a disconnect: a
-    // disconnect may wait for the signal thread, which may be waiting for this very lock.
+    // The connected report, and the gate its callback passes to reach Java. The mutex serialises
+    // connecting (held until the report is connected and stored) with taking the report out of
+    // the field and putting it back, never a disconnect: a disconnect may wait for the signal
+    // thread, which may be waiting for this very lock.
     std::unique_ptr<zadode::services::LocalisationReport> localisationReport;
     std::shared_ptr<zadode::utility::CallGate> reportGate;
     std::mutex reportMutex;

@@ -45,18 +45,24 @@ void DeviceServicesJniAdapter::connectLocalisationReportEventSignal(JNIEnv* env,
             return;
         }
         // Each connection has a gate of its own: the tear-down closes it, and a callback that
-        // began before meets the closed gate, never a freed adapter.
-        reportGate = std::make_shared<zadode::utility::CallGate>();
-        const std::shared_ptr<zadode::utility::CallGate> gate = reportGate;
+        // began before meets the closed gate, never a freed adapter. It opens once the connect
+        // has succeeded, so a failed connect never calls Java and its undoing waits for no
+        // callback that might want this lock.
+        const std::shared_ptr<zadode::utility::CallGate> gate = std::make_shared<zadode::utility::CallGate>();
+        gate->close();
         DeviceServicesJniAdapter* self = this;
-        localisationReport.reset(new zs::LocalisationReport());
-        localisationReport->connect(
+        std::unique_ptr<zs::LocalisationReport> report(new zs::LocalisationReport());
+        report->connect(
             [gate, self](unsigned short individualAddress, unsigned short channel) {
                 zadode::utility::CallGate::Pass pass(*gate);
                 if (pass)
                     self->onLocalisationReport(individualAddress, channel);
             },
             serialPort, true);
+        // Kept only when connected: a failed connect leaves nothing, and a retry connects anew.
+        gate->open();
+        reportGate = gate;
+        localisationReport = std::move(report);
     });
 }
 

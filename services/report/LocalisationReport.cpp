@@ -12,7 +12,6 @@
 #include "zadode/utility/CallGate.h"
 
 #include <Poco/Exception.h>
-#include <Poco/ThreadPool.h>
 
 namespace zadode {
 namespace services {
@@ -38,7 +37,6 @@ struct LocalisationReport::Listener {
 LocalisationReport::LocalisationReport()
     : timerStarted_(false)
     , renewalPeriod_(RenewalPeriod)
-    , timer_(0, RenewalPeriod)
 {
 }
 
@@ -85,7 +83,7 @@ void LocalisationReport::connect(Callback callback, std::shared_ptr<access::KnxP
             this->startTimer();
     } catch (...) {
         // No half-connected report: not listening, no renewal.
-        timer_.stop();
+        endRenewal();
         stopListening();
         throw;
     }
@@ -99,10 +97,9 @@ void LocalisationReport::disconnect()
 
 void LocalisationReport::startTimer()
 {
-    timer_.stop(); // waits for a renewal in progress
-    timer_.setPeriodicInterval(renewalPeriod_);
-    timer_.start(Poco::TimerCallback<LocalisationReport>(*this, &LocalisationReport::onTimer), Poco::Thread::PRIO_NORMAL,
-        Poco::ThreadPool::defaultPool());
+    endRenewal();
+    // The first switch-on at once, then one each period.
+    renewal_ = RenewalSchedule::instance().start([this] { onTimer(); }, renewalPeriod_);
     timerStarted_ = true;
 }
 
@@ -116,8 +113,14 @@ void LocalisationReport::stopRenewal()
     if (!timerStarted_)
         return;
     // After a renewal in progress, so the switch-off is the last switch.
-    timer_.stop();
+    endRenewal();
     writeLocalisationMode(false);
+}
+
+void LocalisationReport::endRenewal()
+{
+    RenewalSchedule::instance().stop(renewal_); // waits for a renewal in progress
+    renewal_.reset();
 }
 
 void LocalisationReport::stopListening()
@@ -138,7 +141,7 @@ void LocalisationReport::writeLocalisationMode(bool enable)
     WriteLocalisationMode(std::make_shared<ServicePort>(port_)).run(enable);
 }
 
-void LocalisationReport::onTimer(Poco::Timer&)
+void LocalisationReport::onTimer()
 {
     try {
         writeLocalisationMode(true);

@@ -9,19 +9,20 @@
 // thread, so only while signals are on. Anything else is dropped silently.
 //
 // With the renewal timer started, the localisation mode is switched on at
-// once and again every 180 s (a pooled thread; WriteLocalisationMode on a
-// service port of its own, skipped while the port is closed; a failed
-// renewal is dropped and the period goes on, also while signals are off).
-// Stopping the timer waits for a renewal in progress and then switches the
-// mode off; once a timer was started every later stop, connect and
-// destruction sends that switch-off.
+// once and again every 180 s (on the renewal thread that all reports share,
+// RenewalSchedule; WriteLocalisationMode on a service port of its own,
+// skipped while the port is closed; a failed renewal is dropped and the
+// period goes on, also while signals are off). Stopping the timer waits for
+// a renewal of this report in progress, never for a period, and then
+// switches the mode off; once a timer was started every later stop, connect
+// and destruction sends that switch-off.
 //
 // After disconnect() or the destructor has returned, no callback runs any
 // more, except when they are called from inside the callback itself: they
 // do not wait for their own handler, and nothing of this object is touched
 // after the callback returns, so the callback may destroy the object.
 // A connect() that fails (no port, a failed switch-off of the previous
-// renewal, no pool thread for the timer) leaves the object disconnected and
+// renewal, no renewal thread) leaves the object disconnected and
 // raises the failure.
 //
 //   LocalisationReport report(callback, port, true);   // listening, renewal on
@@ -30,7 +31,7 @@
 // Not thread-safe for its callers: one thread at a time calls connect,
 // disconnect, the timer operations and the destructor.
 
-#include <Poco/Timer.h>
+#include "services/report/RenewalSchedule.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -75,7 +76,8 @@ public:
     // One switch of the localisation mode over the port, if it is open.
     void writeLocalisationMode(bool enable);
 
-    void onTimer(Poco::Timer& timer);
+    // One renewal: the switch-on; a failure is dropped.
+    void onTimer();
     // The acceptance rule and the callback for one received packet.
     void onPacket(std::shared_ptr<connector::AbstractPacket> packet);
 
@@ -87,13 +89,15 @@ private:
     struct Listener;
 
     void stopRenewal();
+    void endRenewal();
     void stopListening();
 
     Callback callback_;
     std::shared_ptr<access::KnxPort> port_;
     bool timerStarted_;
     long renewalPeriod_;
-    Poco::Timer timer_;
+    // The running renewal; null while none runs.
+    RenewalSchedule::Handle renewal_;
     // Shared with the receive slot, which keeps it alive while it runs.
     std::shared_ptr<Listener> listener_;
     boost::signals2::scoped_connection connection_;

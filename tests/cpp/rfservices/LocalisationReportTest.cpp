@@ -6,6 +6,12 @@
 #include "services/report/LocalisationReport.h"
 #include "zadode/services/ServicesException.h"
 
+#include <Poco/Event.h>
+#include <Poco/Runnable.h>
+#include <Poco/ThreadPool.h>
+
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -175,13 +181,15 @@ TEST_F(LocalisationReports, TearDownFromInsideItsOwnCallback)
     Reports sentinel;
     LocalisationReport after(sentinel.callback(), port, false);
 
-    LocalisationReport* victim = nullptr;
+    // Atomic: the race sanitizer cannot see that the report sent through the
+    // simulator orders this store before the callback's load.
+    std::atomic<LocalisationReport*> victim{nullptr};
     int calls = 0;
     victim = new LocalisationReport(
         [&](unsigned short, unsigned short) {
             ++calls;
-            victim->disconnect();
-            delete victim;
+            victim.load()->disconnect();
+            delete victim.load();
             victim = nullptr;
         },
         port, true);
@@ -258,4 +266,87 @@ TEST_F(LocalisationReports, AFailedConnectLeavesItDisconnected)
     listener.connect(LocalisationReport::Callback(), port, false);
     sim.call(report("00 12 3D 00 00 03"));
     EXPECT_EQ(3u, sentinel.wait(3).size());
+}
+
+namespace {
+
+// Holds every free thread of POCO's default pool until released.
+class DefaultPoolHog : public Poco::Runnable {
+public:
+    DefaultPoolHog()
+    {
+        for (;;) {
+            try {
+                Poco::ThreadPool::defaultPool().start(*this);
+            } catch (const Poco::NoThreadAvailableException&) {
+                break;
+            }
+        }
+    }
+    ~DefaultPoolHog()
+    {
+        release_.set();
+        Poco::ThreadPool::defaultPool().joinAll();
+    }
+    void run() override { release_.wait(); }
+
+private:
+    Poco::Event release_{false}; // manual reset
+};
+
+} // namespace
+
+TEST_F(LocalisationReports, ManyRenewalsRunBesideAFullDefaultPool)
+{
+    // More reports than POCO's default pool has threads, while another user
+    // holds all of that pool: each connects, switches on and hears reports.
+    const std::size_t count = 24;
+    DefaultPoolHog hog;
+    std::vector<Reports> got(count);
+    std::vector<std::unique_ptr<LocalisationReport>> listeners;
+    const std::size_t since = sim.mark();
+    for (std::size_t i = 0; i < count; ++i) {
+        listeners.push_back(std::make_unique<LocalisationReport>());
+        listeners.back()->setRenewalPeriod(200);
+        ASSERT_NO_THROW(listeners.back()->connect(got[i].callback(), port, true)) << "report " << i;
+    }
+    // Every report renews: each switched on at once, and then again.
+    sim.waitFrames("host", "data", kOn, 2 * count, 20.0, since);
+    sim.call(report("00 12 3D 00 00 07"));
+    for (std::size_t i = 0; i < count; ++i)
+        EXPECT_EQ((std::vector<Report>{{0x1105, 7}}), got[i].wait(1)) << "report " << i;
+
+    // Each stop switches off once more after its last renewal.
+    const std::size_t stopped = sim.mark();
+    for (auto& listener : listeners)
+        listener->disconnect();
+    std::vector<std::string> seen = switches(stopped);
+    ASSERT_GE(seen.size(), count);
+    EXPECT_EQ(kOff, seen.back());
+    EXPECT_EQ(count, static_cast<std::size_t>(std::count(seen.begin(), seen.end(), std::string(kOff))));
+}
+
+TEST_F(LocalisationReports, StoppingOneRenewalDoesNotWaitForAnotherReportsExchange)
+{
+    // The renewal on the other port waits for a late confirmation while this
+    // report stops: its stop returns, with its switch-off sent, meanwhile.
+    simtest::SimTransceiver other;
+    auto otherPort = std::make_shared<zadode::access::FT12_SerialPort>(true);
+    otherPort->open(other.slavePath());
+    otherPort->setLDataConfirmTimeout(60000);
+    other.ldataCon("delayed", 1, 30.0, kOn);
+
+    LocalisationReport here(Reports().callback(), port, true);
+    sim.waitHostCemi(kOn, 5.0);
+    const std::size_t pending = other.mark();
+    LocalisationReport there(Reports().callback(), otherPort, true);
+    other.waitHostCemi(kOn, 5.0, pending);
+
+    const std::size_t since = sim.mark();
+    here.disconnect();
+    EXPECT_EQ(std::vector<std::string>{kOff}, switches(since));
+    // The other exchange is still under way: its confirmation has not come.
+    EXPECT_TRUE(other.frames("sim", "data", "2E", pending).empty());
+    // Closing its port ends that exchange.
+    otherPort->close();
 }

@@ -6,6 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
@@ -183,6 +184,72 @@ class DeviceLocalisationTest extends DeviceServicesTestBase {
         assertLogged("void " + ADAPTER + "endLocalisationReport(): Negative L_DATA_Con");
         report("1.1.5", 3);
         assertNoMoreReports(reports);
+    }
+
+    /** More device-services proxies on one port than the library once had renewal threads. */
+    static final int MANY = 20;
+
+    /** Proxies beside the test's own, each with its reports recorded; destroyed by {@link #destroyAll}. */
+    private static List<DeviceServicesProxy> createProxies(int count, List<Reports> reports) throws Exception {
+        List<DeviceServicesProxy> proxies = new ArrayList<>();
+        for (int i = 0; i < count; i++) {
+            DeviceServicesProxy p = new DeviceServicesProxy();
+            Reports r = new Reports();
+            p.addListener(r);
+            p.createInstance(port.getHandle());
+            proxies.add(p);
+            reports.add(r);
+        }
+        return proxies;
+    }
+
+    private static void destroyAll(List<DeviceServicesProxy> proxies) throws Exception {
+        for (DeviceServicesProxy p : proxies)
+            if (p.getHandle() != 0) p.destroyInstance(p.getHandle());
+    }
+
+    @Test
+    void manyReportsEachSwitchOnAndHearReports() throws Exception {
+        List<Reports> reports = new ArrayList<>();
+        List<DeviceServicesProxy> proxies = createProxies(MANY, reports);
+        try {
+            long mark = sim.mark();
+            for (DeviceServicesProxy p : proxies) p.connectLocalisationReportEventSignal(p.getHandle());
+            sim.waitFrames("host", "data", MODE_ON, MANY, 20, mark); // one switch-on each
+            report("1.1.5", 0x0102);
+            for (Reports r : reports) assertEquals(List.of(4357L, 258L), r.next());
+        } finally {
+            destroyAll(proxies);
+        }
+    }
+
+    @Test
+    void aConnectThatFailedLeavesNothingBehindSoARetryListens() throws Exception {
+        // Connects until one fails (once, when renewals ran short of threads), then frees one
+        // report and tries the failed connect again: it must listen, not find a leftover.
+        List<Reports> reports = new ArrayList<>();
+        List<DeviceServicesProxy> proxies = createProxies(MANY, reports);
+        try {
+            DeviceServicesProxy failed = null;
+            for (DeviceServicesProxy p : proxies) {
+                try {
+                    p.connectLocalisationReportEventSignal(p.getHandle());
+                } catch (DeviceServiceFailedException e) {
+                    failed = p;
+                    break;
+                }
+            }
+            DeviceServicesProxy freed = proxies.get(0);
+            freed.disconnectLocalisationReportEventSignal(freed.getHandle());
+            if (failed != null) failed.connectLocalisationReportEventSignal(failed.getHandle());
+            report("1.1.5", 0x0304);
+            for (int i = 1; i < proxies.size(); i++) {
+                if (failed != null && proxies.indexOf(failed) < i) break; // never connected
+                assertEquals(List.of(4357L, 772L), reports.get(i).next(), "proxy " + i);
+            }
+        } finally {
+            destroyAll(proxies);
+        }
     }
 
     /** No report arrives after a sentinel: a second proxy, connected now, sees the report the first must not. */
