@@ -36,6 +36,14 @@ class SerialPortLogSetUpRaceTest {
         return root;
     }
 
+    private static void waitUntilMoreThan(AtomicInteger count, int n) throws InterruptedException {
+        long deadline = System.nanoTime() + 20_000_000_000L;
+        while (count.get() <= n) {
+            assertTrue(System.nanoTime() < deadline, "no more than " + n + " frames received");
+            Thread.sleep(10);
+        }
+    }
+
     @Test
     void createAndDestroyOnFourThreadsWhileAPortReceives() throws Exception {
         SerialPortFixture.ensureLogDirectory();
@@ -52,6 +60,7 @@ class SerialPortLogSetUpRaceTest {
             });
             f.proxy.connectPacketSignalRx(f.handle());
             f.sim.cmd("stream", "count", 100000, "rate", 500);
+            waitUntilMoreThan(received, 10);
 
             List<Throwable> failures = new CopyOnWriteArrayList<>();
             CountDownLatch start = new CountDownLatch(1);
@@ -76,9 +85,9 @@ class SerialPortLogSetUpRaceTest {
             for (Thread thread : threads) thread.join();
             assertEquals(List.of(), failures);
 
-            // The port's threads delivered throughout and still do.
+            // The port's threads still deliver.
+            waitUntilMoreThan(received, received.get());
             f.sim.cmd("stream_stop");
-            assertTrue(received.get() > 0, "frames received during the set-ups");
 
             // One more set-up after the race: its two lines reach the file.
             SerialPortProxy last = new SerialPortProxy();
