@@ -49,8 +49,8 @@ jint DeviceServicesJniAdapter::readDownloadCounter(JNIEnv* env, jobject, jlong i
     return counter;
 }
 
-// The key services list their properties with the key masked ("input.Key" is a secret key of
-// the service), and the key reaches no exception text: the kit's messages name inputs only.
+// The key services log their properties without the key ("input.Key" is a secret key of the
+// service), and the key reaches no exception text: the kit's messages name inputs only.
 jshort DeviceServicesJniAdapter::authorizeRequest(JNIEnv* env, jobject, jlong individualAddress, jlong key)
 {
     static const char* const sig =
@@ -60,7 +60,7 @@ jshort DeviceServicesJniAdapter::authorizeRequest(JNIEnv* env, jobject, jlong in
         requireServicePort();
         zs::AuthorizeRequest service(servicePort);
         service.run(low16(individualAddress), low32(key));
-        logService(sig, service);
+        DS_ADAPTER_LOG(Poco::Message::PRIO_INFORMATION, createLogMessageString(sig, service.toStringWithoutSecrets()));
         level = zs::AuthorizeRequest_Out(service).getLevel();
     });
     return level;
@@ -75,7 +75,7 @@ jshort DeviceServicesJniAdapter::keyWrite(JNIEnv* env, jobject, jlong individual
         requireServicePort();
         zs::KeyWrite service(servicePort);
         service.run(low16(individualAddress), low8(level), low32(key));
-        logService(sig, service);
+        DS_ADAPTER_LOG(Poco::Message::PRIO_INFORMATION, createLogMessageString(sig, service.toStringWithoutSecrets()));
         answered = zs::KeyWrite_Out(service).getLevel();
     });
     return answered;

@@ -36,9 +36,11 @@ std::string FT12SerialPortJniAdapter::getLogLevelDescription(int level) {
     }
 }
 
-// Installs a new file channel on the root logger and sets its level. The two
-// start lines are judged by the level in force before the new one applies.
-// A log file that cannot be opened fails here, with the caller.
+// Points the process's one log channel at the log file (made at the first
+// set-up, reconfigured in place at every later one, never replaced under a
+// thread that logs) and sets the level of every logger. The two start lines
+// are judged by the level in force before the new one applies. A log file
+// that cannot be opened fails here, with the caller.
 void FT12SerialPortJniAdapter::setupLogging(int requestedLevel) {
     zadode::utility::LoggerFormatter formatter;
     Poco::Path path(Poco::Path::current());
@@ -63,10 +65,7 @@ void FT12SerialPortJniAdapter::setupLogging(int requestedLevel) {
         channel->setProperty("rotation", "1 M");
         channel->setProperty("purgeCount", "5");
     }
-    // Loggers made before keep the channel they copied from the root: a
-    // second set-up would leave two channels writing and rotating the one
-    // file. Every logger now writes through the new channel at the new level.
-    Poco::Logger::setChannel(kRootLogger, channel);
+    // Every logger, also one made before this set-up, writes at the new level.
     Poco::Logger::setLevel(kRootLogger, level);
 }
 

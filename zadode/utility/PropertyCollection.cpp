@@ -157,14 +157,21 @@ std::string PropertyCollection::valueToString(const Poco::DynamicAny& value)
     }
 }
 
-std::string PropertyCollection::toString() const
+std::string PropertyCollection::toString() const { return render(true); }
+
+std::string PropertyCollection::toStringWithoutSecrets() const { return render(false); }
+
+std::string PropertyCollection::render(bool showSecretsMasked) const
 {
     Poco::FastMutex::ScopedLock lock(mutex_);
     std::string text;
     for (Map::const_iterator it = properties_.begin(); it != properties_.end(); ++it) {
+        const bool secret = secretKeys_.count(it->first) != 0;
+        if (secret && !showSecretsMasked)
+            continue;
         text += it->first;
         text += "::";
-        text += secretKeys_.count(it->first) ? SecretMask : valueToString(it->second);
+        text += secret ? SecretMask : valueToString(it->second);
         text += '\n';
     }
     return text;

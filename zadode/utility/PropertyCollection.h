@@ -63,6 +63,8 @@ public:
     // a line end. Byte vectors are written in hexadecimal, lists of them
     // separated by ", ".
     std::string toString() const;
+    // As toString(), with the secret keys left out.
+    std::string toStringWithoutSecrets() const;
 
     // Renders one value the way toString() does.
     static std::string valueToString(const Poco::DynamicAny& value);
@@ -71,6 +73,7 @@ public:
 
 private:
     const Poco::DynamicAny& findUnsafe(const std::string& key) const;
+    std::string render(bool showSecretsMasked) const;
 
     typedef std::map<std::string, Poco::DynamicAny> Map;
     Map properties_;

@@ -56,6 +56,14 @@ TEST(PropertyCollection, ToStringListsKeysInOrderAndMasksSecrets)
               "service.type::PropertyValueRead\n",
         bag.toString());
     EXPECT_EQ(std::string::npos, bag.toString().find("305419896"));
+    // Without secrets: the same lines but the secret key's.
+    EXPECT_EQ("input.Enable::true\n"
+              "output.Data::0A FF\n"
+              "output.Empty::\n"
+              "output.IndividualAddresses::4357, 65535\n"
+              "output.SerialNumbers::01 02, AB\n"
+              "service.type::PropertyValueRead\n",
+        bag.toStringWithoutSecrets());
 
     // A copy keeps the values and the masking.
     PropertyCollection copy(bag);

@@ -31,7 +31,9 @@ class BroadcastServicesFrameTest extends BroadcastTestBase {
                         () -> p.individualAddressProgModeWrite(h, 0x1105, true, true, 10)),
                 new Native("void " + BSP
                         + "networkParameterWriteBroadcast(JNIEnv*, _jobject*, jlong, jint, jshort, _jbyteArray*)",
-                        () -> p.networkParameterWriteBroadcast(h, 18, (short) 60, new byte[] {1})));
+                        () -> p.networkParameterWriteBroadcast(h, 18, (short) 60, new byte[] {1})),
+                new Native("void " + BSP + "writeLocalisationMode(JNIEnv*, _jobject*, jlong, jboolean)",
+                        () -> p.writeLocalisationMode(h, true)));
     }
 
     @Test

@@ -7,6 +7,8 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 
 /** Programming mode, download counter, authorisation and key write. */
@@ -65,6 +67,15 @@ class DeviceProgModeAndKeysTest extends DeviceServicesTestBase {
                 () -> proxy.readDownloadCounter(ref, 0));
     }
 
+    /** The last log entry that begins with the text, up to the next entry's first line. */
+    static String lastLogEntry(String head) throws Exception {
+        String log = NativeChecks.logText();
+        int start = log.lastIndexOf(head);
+        assertTrue(start >= 0, "not in the log: " + head);
+        Matcher next = Pattern.compile("\n[FCEWNIDT] \\d{4}\\.\\d{2}\\.\\d{2} ").matcher(log);
+        return next.find(start) ? log.substring(start, next.start() + 1) : log.substring(start);
+    }
+
     @Test
     void keysAreSentButNeverLoggedOrShown() throws Exception {
         answer(0x3D1, 0x3D2, "FF");
@@ -77,6 +88,13 @@ class DeviceProgModeAndKeysTest extends DeviceServicesTestBase {
         assertSent(mark, TO_DEVICE + " 06 03 D1 00 11 22 33 44", TO_DEVICE + " 06 03 D3 03 AA BB CC DD");
         assertLogged(AUTHORIZE + ": ");
         assertLogged(KEY_WRITE + ": ");
+        // The information lines list the service's properties, the key entry left out.
+        for (String head : new String[] {AUTHORIZE, KEY_WRITE}) {
+            String entry = lastLogEntry(head + ": ");
+            assertTrue(entry.contains(": input.IndividualAddress::4357\n"), entry);
+            assertTrue(entry.contains("\noutput.Level::"), entry);
+            assertFalse(entry.contains("input.Key"), entry);
+        }
         for (String key : new String[] {"287454020", "2864434397", "11223344", "aabbccdd", "AABBCCDD"}) {
             assertNotLogged("::" + key);
         }
