@@ -19,6 +19,7 @@ ServicePort::ServicePort(std::shared_ptr<access::KnxPort> port)
     : port_(port)
     , confirmWindow_(ConfirmWindow)
     , cancelEvent_(false)
+    , closed_(false)
 {
 }
 
@@ -79,7 +80,16 @@ void ServicePort::cancel()
 
 void ServicePort::clearCancel()
 {
-    cancelEvent_.reset();
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    if (!closed_)
+        cancelEvent_.reset();
+}
+
+void ServicePort::close()
+{
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    closed_ = true;
+    cancelEvent_.set();
 }
 
 bool ServicePort::isCancelled() const

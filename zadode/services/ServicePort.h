@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace zadode {
 namespace access {
@@ -26,8 +27,8 @@ namespace services {
 // arrived during the port's wait still counts. Only the confirmation of this
 // request counts; nothing is retried.
 //
-// The cancel event ends a sleep() or a response wait of any service on this
-// service port with OperationCancelledException.
+// The cancel event ends a sleep(), a response wait or a collection's wait of
+// any service on this service port with OperationCancelledException.
 class ServicePort {
 public:
     static constexpr long ConfirmWindow = 100; // milliseconds
@@ -56,7 +57,11 @@ public:
     void sleep(long milliseconds);
 
     void cancel();
+    // Lifts the cancel, unless the service port is closed.
     void clearCancel();
+    // Cancels for good, for an owner that is torn down: a running wait ends
+    // now, and every later one at once, since no run lifts this cancel.
+    void close();
     bool isCancelled() const;
     // Raises OperationCancelledException when the service port is cancelled.
     void checkCancelled() const;
@@ -65,6 +70,8 @@ private:
     std::shared_ptr<access::KnxPort> port_;
     std::atomic<unsigned int> confirmWindow_;
     mutable Poco::Event cancelEvent_;
+    std::mutex cancelMutex_; // clearCancel against close
+    bool closed_;
 };
 
 } // namespace services
