@@ -67,6 +67,8 @@ void collectTelegrams(Service& service, knx::cemi::Frame& request, unsigned int 
     // cannot deliver signals while it runs this call. Opened before the send,
     // so answers that arrive during the confirmation count.
     connector::ScopedQueueConnectorRxQueue answers(port);
+    // A service port closed by a tear-down sends nothing more.
+    servicePort.checkCancelled();
     servicePort.sendRequest(request, Service::DefaultTimeout);
 
     typedef std::chrono::steady_clock Clock;
