@@ -38,6 +38,14 @@ void offer(const std::shared_ptr<connector::AbstractPacket>& packet, const Teleg
     }
 }
 
+// A cancel of the running service, or a close of its service port by a tear-down.
+void checkStopped(const ServicePort& servicePort)
+{
+    servicePort.checkCancelled();
+    if (servicePort.isClosed())
+        throw OperationCancelledException();
+}
+
 void offerWaiting(connector::ScopedQueueConnectorRxQueue& answers, const TelegramHandler& handler)
 {
     while (std::shared_ptr<connector::AbstractPacket> packet = answers.tryGetPacket())
@@ -68,14 +76,14 @@ void collectTelegrams(Service& service, knx::cemi::Frame& request, unsigned int 
     // so answers that arrive during the confirmation count.
     connector::ScopedQueueConnectorRxQueue answers(port);
     // A service port closed by a tear-down sends nothing more.
-    servicePort.checkCancelled();
+    checkStopped(servicePort);
     servicePort.sendRequest(request, Service::DefaultTimeout);
 
     typedef std::chrono::steady_clock Clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         offerWaiting(answers, handler);
-        servicePort.checkCancelled();
+        checkStopped(servicePort);
         const long left = static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         if (left <= 0)
