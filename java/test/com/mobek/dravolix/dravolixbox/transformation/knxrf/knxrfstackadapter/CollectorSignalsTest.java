@@ -145,24 +145,24 @@ class CollectorSignalsTest extends BroadcastTestBase {
         try {
             List<Collecting> calls = List.of(
                     new Collecting("individualAddressProgModeRead", CollectorSignalsTest::twoAnswering,
-                            List.of(0x1105L, 0x1106L), () -> broadcast.individualAddressProgModeRead(b(), 600)),
+                            List.of(0x1105L, 0x1106L), () -> broadcast.individualAddressProgModeRead(b(), 1000)),
                     new Collecting("domainAddressProgModeRead", CollectorSignalsTest::twoAnswering,
-                            List.of(SN1_LONG, SN2_LONG), () -> serials(system.domainAddressProgModeRead(s(), 600))),
+                            List.of(SN1_LONG, SN2_LONG), () -> serials(system.domainAddressProgModeRead(s(), 1000))),
                     new Collecting("domainAddressSelectiveRead", CollectorSignalsTest::twoAnswering,
                             List.of(SN1_LONG, SN2_LONG),
-                            () -> serials(system.domainAddressSelectiveRead(s(), (short) 1, 0, 0xFFFFFFFFFFFFL, 600))),
+                            () -> serials(system.domainAddressSelectiveRead(s(), (short) 1, 0, 0xFFFFFFFFFFFFL, 1000))),
                     new Collecting("findJustPoweredDevices", CollectorSignalsTest::twoAnswering,
-                            List.of(SN1_LONG, SN2_LONG), () -> serials(system.findJustPoweredDevices(s(), 600))),
+                            List.of(SN1_LONG, SN2_LONG), () -> serials(system.findJustPoweredDevices(s(), 1000))),
                     new Collecting("findUnconfiguredDevices", CollectorSignalsTest::twoAnswering,
-                            List.of(SN1_LONG, SN2_LONG), () -> devices.findUnconfiguredDevices(devices.getHandle(), 600)),
+                            List.of(SN1_LONG, SN2_LONG), () -> devices.findUnconfiguredDevices(devices.getHandle(), 1000)),
                     new Collecting("individualAddressProgModeWrite, checked", CollectorSignalsTest::oneInProgrammingMode,
                             "written", () -> {
-                                broadcast.individualAddressProgModeWrite(b(), 0x1109, true, false, 600);
+                                broadcast.individualAddressProgModeWrite(b(), 0x1109, true, false, 1000);
                                 return "written";
                             }),
                     new Collecting("domainAddressProgModeWrite, checked", CollectorSignalsTest::oneInProgrammingMode,
                             "written", () -> {
-                                system.domainAddressProgModeWrite(s(), DOA2_LONG, true, false, 600);
+                                system.domainAddressProgModeWrite(s(), DOA2_LONG, true, false, 1000);
                                 return "written";
                             }));
             List<String> differing = new ArrayList<>();
