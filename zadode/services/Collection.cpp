@@ -22,7 +22,7 @@ namespace {
 
 const char* const LoggerName = "zadode.services.Collection";
 
-// The wait for answers looks at the service port's cancel event at least this often.
+// The wait for answers looks for a cancel or a close of the service port at least this often.
 const long CancelCheckInterval = 50; // milliseconds
 
 // Hands one received packet to the handler: a frame that cannot be read is not an answer.
