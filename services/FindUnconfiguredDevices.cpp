@@ -118,17 +118,13 @@ bool FindUnconfiguredDevices::runImpl()
         throw;
     }
     restoreLocalDomainAddress();
-    Poco::FastMutex::ScopedLock lock(mutex_);
     FindUnconfiguredDevices_Out(*this).setSerialNumbers(serialNumbers_);
     return true;
 }
 
 void FindUnconfiguredDevices::findDevices()
 {
-    {
-        Poco::FastMutex::ScopedLock lock(mutex_);
-        serialNumbers_.clear();
-    }
+    serialNumbers_.clear();
     Request request;
     setTelegramInputs(request);
     request.setDestAddress(getMediumSpecifiedIndividualAddress());
@@ -137,7 +133,6 @@ void FindUnconfiguredDevices::findDevices()
     payload.setPropertyId(SerialNumberPropertyId);
     payload.setNumberOfElements(1);
     payload.setStartIndex(1);
-    // Ends after the handler's last call: nothing appends afterwards.
     collectTelegrams(*this, request, getValue<unsigned int>(WaitTime_In),
         [this](const std::vector<unsigned char>& cemi) { onRxPacket(cemi); });
 }
@@ -149,7 +144,6 @@ void FindUnconfiguredDevices::onRxPacket(const std::vector<unsigned char>& cemi)
     const knx::PropertyValue_Data_Formatter& data = answer.getDataFormatter();
     if (!answer.isValid() || data.getNumberOfElements() != 1 || data.getData().size() != knx::SixByteArray::Size)
         return;
-    Poco::FastMutex::ScopedLock lock(mutex_);
     serialNumbers_.push_back(data.getData());
 }
 

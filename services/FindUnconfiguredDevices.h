@@ -29,8 +29,6 @@
 #include "services/ServiceView.h"
 #include "zadode/services/ServiceDefaults.h"
 
-#include <Poco/Mutex.h>
-
 #include <vector>
 
 namespace zadode {
@@ -65,7 +63,7 @@ public:
     void setDefaultLocalDomainAddress();
     void restoreLocalDomainAddress();
 
-    // The receive handler, on the signal thread, with the cEMI bytes of
+    // The receive handler, on the searching thread, with the cEMI bytes of
     // every telegram the port receives during the search.
     void onRxPacket(const std::vector<unsigned char>& cemi);
 
@@ -80,7 +78,6 @@ private:
 
     bool isRf() const;
 
-    mutable Poco::FastMutex mutex_; // serialNumbers_, appended by the signal thread
     ByteLists serialNumbers_;
     std::vector<unsigned char> localDomainAddress_;
 };

@@ -35,7 +35,8 @@ JNIEXPORT void JNICALL BSP(destroyInstance)(JNIEnv* env, jobject proxy, jlong ha
 {
     vostrel::destroyProxyInstance<Adapter>(env, proxy, handle, Family,
                                            "void " BSP_TEXT "destroyInstance(JNIEnv*, _jobject*, jlong)",
-                                           BSP_TEXT "destroyInstance");
+                                           BSP_TEXT "destroyInstance", [](Adapter& a) { a.cancelCalls(); },
+                                           [](Adapter&) {});
 }
 
 JNIEXPORT jlong JNICALL BSP(individualAddressSerialNumberRead)(JNIEnv* env, jobject proxy, jlong handle,

@@ -23,6 +23,7 @@ public:
     virtual ~BroadcastServicesJniAdapter();
 
     using ServicePortAdapter::callGate;
+    using ServicePortAdapter::cancelCalls;
     using ServicePortAdapter::createHelperInstances;
     using ServicePortAdapter::destroyHelperInstances;
     using ServicePortAdapter::mayTearDownOnCurrentThread;

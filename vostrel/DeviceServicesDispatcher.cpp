@@ -44,7 +44,8 @@ JNIEXPORT void JNICALL DSP(createInstance)(JNIEnv* env, jobject proxy, jlong ser
 JNIEXPORT void JNICALL DSP(destroyInstance)(JNIEnv* env, jobject proxy, jlong handle)
 {
     static const char* const sig = "void " DSP_TEXT "destroyInstance(JNIEnv*, _jobject*, jlong)";
-    vostrel::destroyProxyInstance<Adapter>(env, proxy, handle, Family, sig, DSP_TEXT "destroyInstance");
+    vostrel::destroyProxyInstance<Adapter>(env, proxy, handle, Family, sig, DSP_TEXT "destroyInstance",
+                                           [](Adapter& a) { a.cancelCalls(); }, [](Adapter&) {});
 }
 
 JNIEXPORT jobject JNICALL DSP(propertyValueRead)(JNIEnv* env, jobject proxy, jlong handle, jlong ia, jshort oi, jshort pid, jshort noe, jshort si)

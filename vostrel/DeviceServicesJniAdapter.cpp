@@ -209,6 +209,12 @@ void DeviceServicesJniAdapter::ThrowJavaException(JNIEnv* env, std::string prett
         DS_ADAPTER_LOG(Poco::Message::PRIO_ERROR, createLogMessageString(sig, NoJniHelper));
 }
 
+void DeviceServicesJniAdapter::cancelCalls()
+{
+    if (servicePort)
+        servicePort->close();
+}
+
 bool DeviceServicesJniAdapter::mayTearDownOnCurrentThread() const
 {
     if (vostrel::JavaCallbackFrame::onNativeCallbackThread() || gate->heldByCurrentThread())

@@ -148,6 +148,10 @@ public:
 
     // Tear-down. Every native call holds a pass of this gate while it runs.
     std::shared_ptr<zadode::utility::CallGate> callGate() const { return gate; }
+    // Part of the tear-down, once the gate is closed: closes the service port, so the
+    // unconfigured-device search in its wait time ends now with OperationCancelledException
+    // (the RF domain address written back); a single request runs out its time-out.
+    void cancelCalls();
     // Whether destroyInstance may run on the calling thread: not on the kit's signal thread or
     // another thread of the library, and not inside a call of this adapter (a Java method that
     // a native call runs), where the tear-down would wait for itself.

@@ -38,6 +38,9 @@
 // An adapter whose callbacks run on library threads passes a `bringToRest`
 // step to destroyProxyInstance: it runs after the running calls have left and
 // before the helpers go, so no callback reaches Java after destroyInstance.
+// An adapter whose calls wait (a collecting call's wait time) passes a
+// `cancelCalls` step as well: it runs right after the gate is closed and ends
+// those waits, so the tear-down waits at most for the exchange under way.
 //
 // What the frame does:
 //   createInstance  takes the port of the serial-port adapter behind the handle,
@@ -47,9 +50,10 @@
 //                   missing handle field the same class with the field error's
 //                   toString(); what was made is freed and the field is untouched.
 //   destroyInstance handle checks; refused on a library thread; sets the field to
-//                   0, closes the gate and waits for the calls running on other
-//                   threads, brings the adapter to rest, destroys its helpers and
-//                   deletes it.
+//                   0, closes the gate, cancels the calls' waits (where the
+//                   adapter has a step for it), waits for the calls running on
+//                   other threads, brings the adapter to rest, destroys its
+//                   helpers and deletes it.
 //   service method  handle checks, then the operation inside a pass of the gate
 //                   (a closed gate counts as no adapter); its result unchanged.
 // Everything that escapes reaches Java through the ladder as the failure class.
@@ -181,11 +185,14 @@ void createProxyInstance(JNIEnv* env, jobject proxy, jlong serialPortHandle, con
                                  [env, proxy](Adapter& adapter) { return adapter.createHelperInstances(env, proxy); });
 }
 
-// destroyInstance(env, proxy, handle). `bringToRest(adapter)` runs once no
-// other thread is inside a call of the adapter, before its helpers go.
-template <typename Adapter, typename BringToRest>
+// destroyInstance(env, proxy, handle). `cancelCalls(adapter)` runs once the
+// gate admits no new call, before the wait for the running ones;
+// `bringToRest(adapter)` runs once no other thread is inside a call of the
+// adapter, before its helpers go.
+template <typename Adapter, typename CancelCalls, typename BringToRest>
 void destroyProxyInstance(JNIEnv* env, jobject proxy, jlong handle, const ProxyFamily& proxyFamily,
-                          const char* signature, const char* place, BringToRest&& bringToRest) noexcept {
+                          const char* signature, const char* place, CancelCalls&& cancelCalls,
+                          BringToRest&& bringToRest) noexcept {
     const JniFamily& family = proxyFamily.family;
     runExportLadder<void>(env, family, signature, place, [&] {
         Adapter* adapter = adapterFromHandle<Adapter>(env, handle, family, signature);
@@ -199,11 +206,20 @@ void destroyProxyInstance(JNIEnv* env, jobject proxy, jlong handle, const ProxyF
         jfieldID field = detail::handleFieldOf(env, proxy, proxyFamily.handleField);
         if (field != nullptr) env->SetLongField(proxy, field, 0);
         const std::shared_ptr<zadode::utility::CallGate> gate = adapter->callGate();
-        gate->closeAndWait();
+        gate->close();
+        cancelCalls(*adapter);
+        gate->waitForOtherThreads();
         bringToRest(*adapter);
         adapter->destroyHelperInstances(env);
         delete adapter;
     });
+}
+
+template <typename Adapter, typename BringToRest>
+void destroyProxyInstance(JNIEnv* env, jobject proxy, jlong handle, const ProxyFamily& proxyFamily,
+                          const char* signature, const char* place, BringToRest&& bringToRest) noexcept {
+    destroyProxyInstance<Adapter>(env, proxy, handle, proxyFamily, signature, place, [](Adapter&) {},
+                                  std::forward<BringToRest>(bringToRest));
 }
 
 template <typename Adapter>

@@ -118,6 +118,10 @@ bool ServicePortAdapter::clearJavaException(JNIEnv* env, const std::string& sign
     return true;
 }
 
+void ServicePortAdapter::cancelCalls() {
+    if (servicePort) servicePort->close();
+}
+
 bool ServicePortAdapter::mayTearDownOnCurrentThread() const {
     if (JavaCallbackFrame::onNativeCallbackThread()) return false;
     return !(servicePort && servicePort->getAccessPort().isSignalThread());

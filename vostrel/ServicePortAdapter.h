@@ -81,6 +81,10 @@ public:
     bool clearJavaException(JNIEnv* env, const std::string& signature, const char* function);
 
     std::shared_ptr<zadode::utility::CallGate> callGate() const { return gate; }
+    // Part of the tear-down, once the gate is closed: closes the service port,
+    // so a call collecting answers ends now with OperationCancelledException;
+    // a single request runs out its time-out.
+    void cancelCalls();
     // False on the kit's signal thread and inside a library callback.
     bool mayTearDownOnCurrentThread() const;
 

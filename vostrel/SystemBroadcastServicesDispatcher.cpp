@@ -36,7 +36,8 @@ JNIEXPORT void JNICALL SBSP(destroyInstance)(JNIEnv* env, jobject proxy, jlong h
 {
     vostrel::destroyProxyInstance<Adapter>(env, proxy, handle, Family,
                                            "void " SBSP_TEXT "destroyInstance(JNIEnv*, _jobject*, jlong)",
-                                           SBSP_TEXT "destroyInstance");
+                                           SBSP_TEXT "destroyInstance", [](Adapter& a) { a.cancelCalls(); },
+                                           [](Adapter&) {});
 }
 
 JNIEXPORT jobject JNICALL SBSP(domainAddressProgModeRead)(JNIEnv* env, jobject proxy, jlong handle, jint waitTime)

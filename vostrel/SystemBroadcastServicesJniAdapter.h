@@ -29,6 +29,7 @@ public:
     virtual ~SystemBroadcastServicesJniAdapter();
 
     using ServicePortAdapter::callGate;
+    using ServicePortAdapter::cancelCalls;
     using ServicePortAdapter::createHelperInstances;
     using ServicePortAdapter::mayTearDownOnCurrentThread;
     using ServicePortAdapter::ThrowJavaException;

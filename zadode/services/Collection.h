@@ -24,16 +24,21 @@ const unsigned int DefaultCollectionWaitTime = 1000;
 // "input.WaitTime", before anything is sent.
 void validateWaitTime(const Service& service);
 
-// Called on the port's signal thread with the cEMI bytes of every telegram
-// the port receives while the collection runs.
+// Called on the collecting thread with the cEMI bytes of every telegram the
+// port receives while the collection runs, in arrival order.
 typedef std::function<void(const std::vector<unsigned char>& cemi)> TelegramHandler;
 
 // Enables the port's signals for the run (a counted guard, so overlapping
-// collections on one port all receive and the state afterwards is the one
-// Java asked for), connects the handler before sending, sends the request
-// with its confirmation, sleeps the whole wait time and drops the guard,
-// which waits for a handler call still running. Answers that arrive during
-// the confirmation count; a wait of 0 ends right after it.
+// collections on one port and the port's other handlers all receive, and the
+// state afterwards is the one Java asked for), opens a private receive queue
+// before sending, sends the request with its confirmation and hands every
+// telegram that arrives during the whole wait time to the handler on the
+// calling thread. It therefore works on every thread, the port's signal
+// thread (a Java callback) included. Answers that arrive during the
+// confirmation count; a wait of 0 ends right after it. A cancel of the service
+// port ends the wait at once with OperationCancelledException (8195). A wait
+// time the wait cannot take (2^31 ms or more) is refused with
+// InvalidInputParameterException "input.WaitTime" before anything is sent.
 void collectTelegrams(Service& service, knx::cemi::Frame& request, unsigned int waitMs, const TelegramHandler& handler);
 
 } // namespace services

@@ -6,8 +6,6 @@
 #include "zadode/services/ServiceKeys.h"
 #include "zadode/services/Telegrams.h"
 
-#include <Poco/Mutex.h>
-
 namespace zadode {
 namespace services {
 
@@ -43,7 +41,6 @@ bool IndividualAddressProgModeRead::runImpl()
     Request request;
     setTelegramInputs(request);
 
-    Poco::FastMutex mutex;
     std::vector<unsigned short> addresses;
     collectTelegrams(
         *this, request, getValue<unsigned int>(keys::WaitTime_In), [&](const std::vector<unsigned char>& cemi) {
@@ -51,10 +48,8 @@ bool IndividualAddressProgModeRead::runImpl()
             answer.read(cemi);
             if (!answer.isValid())
                 return;
-            Poco::FastMutex::ScopedLock lock(mutex);
             addresses.push_back(answer.getSrcAddress());
         });
-    // The collection has ended: no handler call is running any more.
     setProperty(keys::IndividualAddresses_Out, addresses);
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <Poco/Exception.h>
 
+#include <chrono>
 #include <limits>
 
 namespace zadode {
@@ -18,7 +19,8 @@ namespace services {
 ServicePort::ServicePort(std::shared_ptr<access::KnxPort> port)
     : port_(port)
     , confirmWindow_(ConfirmWindow)
-    , cancelEvent_(false)
+    , cancelled_(false)
+    , closed_(false)
 {
 }
 
@@ -68,29 +70,52 @@ void ServicePort::sleep(long milliseconds)
 {
     if (milliseconds < 0 || milliseconds > std::numeric_limits<int>::max())
         throw InvalidInputParameterException(keys::WaitTime_In);
-    if (cancelEvent_.tryWait(milliseconds))
+    std::unique_lock<std::mutex> lock(cancelMutex_);
+    if (cancelChanged_.wait_for(
+            lock, std::chrono::milliseconds(milliseconds), [this] { return cancelled_ || closed_; }))
         throw OperationCancelledException();
 }
 
 void ServicePort::cancel()
 {
-    cancelEvent_.set();
+    {
+        std::lock_guard<std::mutex> lock(cancelMutex_);
+        cancelled_ = true;
+    }
+    cancelChanged_.notify_all();
 }
 
 void ServicePort::clearCancel()
 {
-    cancelEvent_.reset();
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    cancelled_ = false;
 }
 
 bool ServicePort::isCancelled() const
 {
-    return cancelEvent_.tryWait(0);
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    return cancelled_;
 }
 
 void ServicePort::checkCancelled() const
 {
     if (isCancelled())
         throw OperationCancelledException();
+}
+
+void ServicePort::close()
+{
+    {
+        std::lock_guard<std::mutex> lock(cancelMutex_);
+        closed_ = true;
+    }
+    cancelChanged_.notify_all();
+}
+
+bool ServicePort::isClosed() const
+{
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    return closed_;
 }
 
 } // namespace services

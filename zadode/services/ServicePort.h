@@ -1,9 +1,9 @@
 #pragma once
 
-#include <Poco/Event.h>
-
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace zadode {
 namespace access {
@@ -26,8 +26,11 @@ namespace services {
 // arrived during the port's wait still counts. Only the confirmation of this
 // request counts; nothing is retried.
 //
-// The cancel event ends a sleep() or a response wait of any service on this
-// service port with OperationCancelledException.
+// A cancel ends a sleep(), a response wait or a collection's wait of any
+// service on this service port with OperationCancelledException; the next run
+// of a service lifts it. A close, for an owner that is torn down, ends every
+// sleep() and collection's wait, running or later, the same way, for good; a
+// response wait runs out, since the service's time-out bounds it.
 class ServicePort {
 public:
     static constexpr long ConfirmWindow = 100; // milliseconds
@@ -50,8 +53,8 @@ public:
     // instrumented build on a loaded machine may not transmit in 100 ms.
     void setConfirmWindow(unsigned int milliseconds);
 
-    // Waits the whole time unless the service port is cancelled meanwhile
-    // (OperationCancelledException, 8195). A negative time is refused with
+    // Waits the whole time unless the service port is cancelled or closed
+    // meanwhile (OperationCancelledException, 8195). A negative time is refused with
     // InvalidInputParameterException "input.WaitTime".
     void sleep(long milliseconds);
 
@@ -61,10 +64,16 @@ public:
     // Raises OperationCancelledException when the service port is cancelled.
     void checkCancelled() const;
 
+    void close();
+    bool isClosed() const;
+
 private:
     std::shared_ptr<access::KnxPort> port_;
     std::atomic<unsigned int> confirmWindow_;
-    mutable Poco::Event cancelEvent_;
+    mutable std::mutex cancelMutex_;
+    std::condition_variable cancelChanged_;
+    bool cancelled_;
+    bool closed_;
 };
 
 } // namespace services

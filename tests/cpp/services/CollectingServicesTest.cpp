@@ -188,3 +188,23 @@ TEST_F(CollectingServices, OverlappingCollectionsBothReceiveAndCancelEndsTheWait
     // The next run on the service port is not cancelled any more.
     EXPECT_TRUE(longRead.run(0));
 }
+
+TEST_F(CollectingServices, AClosedServicePortStaysCancelledAndSendsNothing)
+{
+    // A tear-down closes the service port: a run that starts afterwards (it
+    // was admitted just before) lifts no cancel, sends nothing and ends with
+    // 8195; another service port on the same port is not affected.
+    rule(R"({"apci":256})", "[" + iaAnswer("1.1.5") + "]");
+    servicePort->close();
+    const std::size_t since = sim.mark();
+    for (int run = 0; run < 2; ++run) {
+        IndividualAddressProgModeRead read(servicePort);
+        EXPECT_THROW(read.run(60000), OperationCancelledException);
+        EXPECT_EQ(8195, read.getErrorCode());
+    }
+    EXPECT_TRUE(sentSince(since).empty());
+
+    IndividualAddressProgModeRead other(std::make_shared<ServicePort>(port));
+    EXPECT_TRUE(other.run(300));
+    EXPECT_EQ(std::vector<unsigned short>{0x1105}, IndividualAddressProgModeRead_Out(other).getIndividualAddresses());
+}

@@ -24,7 +24,6 @@ void DomainAddressAnswers::collect(Service& service, knx::cemi::Frame& request)
     DomainAddressAnswers answers;
     collectTelegrams(service, request, service.getValue<unsigned int>(keys::WaitTime_In),
         [&answers](const std::vector<unsigned char>& cemi) { answers.onTelegram(cemi); });
-    // The collection has ended: no handler call is running any more.
     answers.store(service);
 }
 
@@ -38,7 +37,6 @@ void DomainAddressAnswers::onTelegram(const std::vector<unsigned char>& cemi)
     rf.read(answer.getAdditionalInfoBuffer());
     if (!rf.isValid())
         return;
-    Poco::FastMutex::ScopedLock lock(mutex_);
     serialNumbers_.push_back(rf.getSerialNumber().toVector());
     domainAddresses_.push_back(answer.getDataFormatter().getDomainAddress().toVector());
     individualAddresses_.push_back(answer.getSrcAddress());
@@ -46,7 +44,6 @@ void DomainAddressAnswers::onTelegram(const std::vector<unsigned char>& cemi)
 
 void DomainAddressAnswers::store(Service& service) const
 {
-    Poco::FastMutex::ScopedLock lock(mutex_);
     service.setProperty(keys::SerialNumbers_Out, serialNumbers_);
     service.setProperty(keys::DomainAddresses_Out, domainAddresses_);
     service.setProperty(keys::IndividualAddresses_Out, individualAddresses_);

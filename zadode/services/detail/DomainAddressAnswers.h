@@ -2,8 +2,6 @@
 
 #include "zadode/services/Collection.h"
 
-#include <Poco/Mutex.h>
-
 #include <vector>
 
 namespace zadode {
@@ -34,7 +32,6 @@ public:
 private:
     void onTelegram(const std::vector<unsigned char>& cemi);
 
-    mutable Poco::FastMutex mutex_;
     std::vector<std::vector<unsigned char>> serialNumbers_;
     std::vector<std::vector<unsigned char>> domainAddresses_;
     std::vector<unsigned short> individualAddresses_;

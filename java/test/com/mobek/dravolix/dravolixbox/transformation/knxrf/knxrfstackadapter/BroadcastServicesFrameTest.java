@@ -73,8 +73,8 @@ class BroadcastServicesFrameTest extends BroadcastTestBase {
 
     @Test
     void destroyWaitsForACallRunningOnAnotherThread() throws Exception {
-        // Its answer comes 0.4 s into the read: the read can only hand it back whole if the
-        // adapter outlives the call.
+        // Its answer would come 0.4 s into the read. The destroy ends the read's wait, and the
+        // read can raise its failure in full only if the adapter outlives the call.
         device("00 FA 00 00 00 01", 0x1105, "00 00 BE EF 00 01", true, "delay", 0.4);
         long mark = sim.mark();
         AtomicReference<Object> outcome = new AtomicReference<>();
@@ -92,7 +92,10 @@ class BroadcastServicesFrameTest extends BroadcastTestBase {
         broadcast.destroyInstance(h);
         assertEquals(0, broadcast.getHandle());
         reader.join();
-        assertEquals(List.of(0x1105L), outcome.get());
+        Object raised = outcome.get();
+        assertEquals(BroadcastServiceFailedException.class, raised.getClass(), () -> "got " + raised);
+        assertEquals(adapterMessage("_jobject* BroadcastServicesJniAdapter::individualAddressProgModeRead(JNIEnv*, "
+                + "_jobject*, jlong)", "Operation cancelled", "2003"), ((Throwable) raised).getMessage());
     }
 
     @Test
