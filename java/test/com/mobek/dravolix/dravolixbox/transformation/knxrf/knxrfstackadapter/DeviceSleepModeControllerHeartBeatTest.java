@@ -181,6 +181,32 @@ class DeviceSleepModeControllerHeartBeatTest extends SleepModeTestBase {
     }
 
     @Test
+    void aStartFromInsideACycleDoesNotWaitForAStopThatWaitsForTheCycle() throws Exception {
+        sleeper(51, "answer", "echo");
+        controller.disableSleepModeAtDevice(ref, serial(51), 0x1133, (short) 0, true);
+        List<Thread> stopper = new java.util.concurrent.CopyOnWriteArrayList<>();
+        recorder.inside = () -> {
+            Thread t = new Thread(() -> {
+                try {
+                    controller.stopHeartBeat(ref);
+                } catch (Exception e) {
+                    recorder.insideFailures.add(e);
+                }
+            });
+            stopper.add(t);
+            t.start();
+            Thread.sleep(200); // the stop takes the heart beat's lock and waits for this cycle
+            controller.startHeartBeat(ref, (short) 9);
+        };
+        controller.startHeartBeat(ref, (short) 1);
+        assertEquals("disabled " + Long.toHexString(serial(51)) + " true", recorder.next(10).toString());
+        stopper.get(0).join(30_000);
+        assertFalse(stopper.get(0).isAlive(), "the stop and the start inside the cycle waited for each other");
+        assertEquals(List.of(), recorder.insideFailures);
+        assertFalse(controller.isHeartBeatEnabled(ref), "the start counts as made before the stop");
+    }
+
+    @Test
     void insideItsCallbacksTheHeartBeatCannotBeStoppedNorTheControllerDestroyed() throws Exception {
         sleeper(21, "answer", "echo");
         sleeper(22, "answer", "echo");
