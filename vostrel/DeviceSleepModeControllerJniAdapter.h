@@ -226,7 +226,6 @@ private:
     // receive path's burst and Java's sends are never cut short by a stop.
     bool cycleStopped() const;
 
-
     std::shared_ptr<zadode::access::FT12_SerialPort> port;
     std::shared_ptr<zadode::services::ServicePort> servicePort;
     JniHelperFunctions* jniHelper;
