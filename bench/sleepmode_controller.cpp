@@ -7,6 +7,9 @@
 // - CycleOnLine: the same cycle against the simulated transceiver answering at once: the
 //   latency to the heart-beat telegram (six own frames and the heart beat, each confirmed).
 // - CaughtDevice: a registered device's frame until the callback (five confirmed sends).
+// - StopDuringCycle: stopHeartBeat issued while the cycle's first answered standby-on waits
+//   for an answer that never comes, three such devices registered: the time until the stop
+//   returns (the exchange under way, then the five standby-off broadcasts).
 #include "vostrel/DeviceSleepModeControllerJniAdapter.h"
 
 #include "zadode/access/FT12_SerialPort.h"
@@ -96,6 +99,30 @@ void BM_CaughtDevice(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CaughtDevice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+void BM_StopDuringCycle(benchmark::State& state) {
+    quiet();
+    simtest::SimTransceiver sim;
+    DeviceSleepModeControllerJniAdapter adapter(openedPort(sim));
+    for (int n = 1; n <= 3; ++n) {
+        const Bytes sn6 = serial(n);
+        const std::string sn = simtest::hexString(simtest::Bytes(sn6.begin(), sn6.end()));
+        sim.call("{\"cmd\":\"sleeper\",\"ia\":\"1.1." + std::to_string(n) + "\",\"sn\":\"" + sn +
+                 "\",\"answer\":\"never\"}");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        adapter.clear();  // registered afresh: not yet attempted
+        for (int n = 1; n <= 3; ++n) adapter.insertDevice(serial(n), static_cast<unsigned short>(0x1100 + n), 0xFF, true);
+        const std::size_t since = sim.mark();
+        adapter.startHeartBeat(nullptr, 60);
+        // The first device's standby-on is on the line and waits for its answer.
+        sim.waitHostCemi("11 00 .. .. .. .. 00 00 0F 03 E4 C3 51 48", 10.0, since);
+        state.ResumeTiming();
+        adapter.stopHeartBeat();
+    }
+}
+BENCHMARK(BM_StopDuringCycle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -44,7 +44,7 @@ void logAttempt(const char* signature, const Poco::Exception& e, Poco::Message::
 bool DeviceSleepModeControllerJniAdapter::pingDevice(unsigned short individualAddress) {
     static const char* const sig = "bool DeviceSleepModeControllerJniAdapter::pingDevice(short unsigned int)";
     try {
-        for (int attempt = 1; attempt <= 4; ++attempt) {
+        for (int attempt = 1; attempt <= 4 && !cycleStopped(); ++attempt) {
             try {
                 if (!servicePort) throw Poco::NullPointerException(NoServicePort);
                 services::PropertyValueRead service(servicePort);

@@ -28,8 +28,32 @@ void DeviceSleepModeControllerJniAdapter::setCatchPauseMilliseconds(long millise
     catchPauseMilliseconds = milliseconds < 0 ? 0 : milliseconds;
 }
 
+namespace {
+// The adapter whose cycle runs on this thread, if any.
+thread_local const DeviceSleepModeControllerJniAdapter* cycleOnThisThread = nullptr;
+
+class CycleMark {
+public:
+    explicit CycleMark(const DeviceSleepModeControllerJniAdapter* adapter) : previous_(cycleOnThisThread) {
+        cycleOnThisThread = adapter;
+    }
+    ~CycleMark() { cycleOnThisThread = previous_; }
+    CycleMark(const CycleMark&) = delete;
+    CycleMark& operator=(const CycleMark&) = delete;
+
+private:
+    const DeviceSleepModeControllerJniAdapter* previous_;
+};
+}  // namespace
+
 bool DeviceSleepModeControllerJniAdapter::heartBeatExists() const {
     return heartBeatCallback != nullptr || heartBeatThread != nullptr || heartBeatEnabled.load();
+}
+
+bool DeviceSleepModeControllerJniAdapter::cycleStopped() const {
+    if (cycleOnThisThread != this) return false;
+    std::lock_guard<std::mutex> lock(cycleStopMutex);
+    return cycleStopRequested;
 }
 
 void DeviceSleepModeControllerJniAdapter::startHeartBeat(JNIEnv* env, jshort interval) {
@@ -41,6 +65,18 @@ void DeviceSleepModeControllerJniAdapter::startHeartBeat(JNIEnv* env, jshort int
         ThrowJavaException(env, sig, refused.displayText(), refused.code(), FailedException);
         return;
     }
+    std::unique_lock<std::mutex> lifecycle(heartBeatMutex, std::defer_lock);
+    if (insideOwnCallback()) {
+        // A stop on another thread may hold the mutex while it waits for this very callback:
+        // only try it. Failing, a start or a stop is under way there, and this start counts
+        // as made just before it: the byte changes, the other call decides what runs.
+        if (!lifecycle.try_lock()) {
+            heartBeatTime = static_cast<unsigned char>(interval & 0xFF);
+            return;
+        }
+    } else {
+        lifecycle.lock();
+    }
     heartBeatTime = static_cast<unsigned char>(interval & 0xFF);
     if (heartBeatCallback && heartBeatThread) {
         heartBeatEnabled = true;  // running: only the byte changes
@@ -51,6 +87,7 @@ void DeviceSleepModeControllerJniAdapter::startHeartBeat(JNIEnv* env, jshort int
         [this, gate] {
             zadode::utility::CallGate::Pass pass(*gate);
             if (!pass) return;  // the adapter is being torn down
+            CycleMark mark(this);
             onHeartBeatTimeElapsed();
         },
         static_cast<long>(interval), "DeviceSleepModeController");
@@ -72,10 +109,10 @@ void DeviceSleepModeControllerJniAdapter::startHeartBeat(JNIEnv* env, jshort int
 
 void DeviceSleepModeControllerJniAdapter::stopHeartBeatThread() {
     {
-        std::lock_guard<std::mutex> lock(catchPauseMutex);
-        catchPauseInterrupted = true;  // ends a catch wait under way
+        std::lock_guard<std::mutex> lock(cycleStopMutex);
+        cycleStopRequested = true;  // the cycle ends at its next look; a catch wait ends now
     }
-    catchPauseCv.notify_all();
+    cycleStopCv.notify_all();
     if (heartBeatCallback) heartBeatCallback->stop();  // wakes the pause at once
     if (heartBeatThread) {
         // Never joins itself: the dispatcher refuses a stop from inside a cycle.
@@ -86,14 +123,19 @@ void DeviceSleepModeControllerJniAdapter::stopHeartBeatThread() {
     delete heartBeatCallback;
     heartBeatCallback = nullptr;
     heartBeatEnabled = false;  // cleared after every join
-    std::lock_guard<std::mutex> lock(catchPauseMutex);
-    catchPauseInterrupted = false;
+    std::lock_guard<std::mutex> lock(cycleStopMutex);
+    cycleStopRequested = false;
 }
 
-void DeviceSleepModeControllerJniAdapter::stopHeartBeat() {
+void DeviceSleepModeControllerJniAdapter::endHeartBeat() {
     stopHeartBeatThread();
     for (int i = 0; i < StandbyOffBroadcasts; ++i) sendBroadcastStandbyModeOff();
     heartBeatEnabled = false;
+}
+
+void DeviceSleepModeControllerJniAdapter::stopHeartBeat() {
+    std::lock_guard<std::mutex> lifecycle(heartBeatMutex);
+    endHeartBeat();
 }
 
 void DeviceSleepModeControllerJniAdapter::onHeartBeatTimeElapsed() {
@@ -112,6 +154,8 @@ void DeviceSleepModeControllerJniAdapter::heartBeatCycle() {
         int burstCount = 0;
         for (;;) {
             waitUntilCatchDeviceIsInProgressCompleted();
+            // A stop ends the cycle here: the sweep goes on with the next heart beat.
+            if (cycleStopped()) return;
             const DeviceData device = getNextDeviceData(skipList);
             if (device.serialNumber.empty()) break;
             const VectorSerialNumber& s = device.serialNumber;
@@ -130,6 +174,7 @@ void DeviceSleepModeControllerJniAdapter::heartBeatCycle() {
         if (burstCount < BurstDevicesPerCycle) clearListDevicesAlreadyProcessed();
     }
     pingPermanentPoweredDevices();
+    if (cycleStopped()) return;
     sendBroadcastHeartBeat();
 }
 
@@ -142,6 +187,12 @@ void DeviceSleepModeControllerJniAdapter::answeredStandbyOn(const DeviceData& de
         return;
     }
     if (!sendSystemBroadcastStandbyModeOn(s)) {
+        if (cycleStopped()) {
+            // Cut short by the stop: not an attempt, the next heart beat tries it again.
+            Poco::ScopedWriteRWLock guard(devicesLock);
+            if (deviceInHeartBeatHandling == s) deviceInHeartBeatHandling.clear();
+            return;
+        }
         setHeartBeatAlreadyAttempted(s);
         skipList.insert(s);
         return;
@@ -163,6 +214,7 @@ void DeviceSleepModeControllerJniAdapter::pingPermanentPoweredDevices() {
         if (!isContainerWithPermanentPoweredDeviceToPingEmpty()) {
             for (;;) {
                 waitUntilCatchDeviceIsInProgressCompleted();
+                if (cycleStopped()) return;  // the entries not reported stay for the next cycle
                 const DeviceData device = getNextPermanentPoweredDeviceToPing(skipList);
                 if (device.serialNumber.empty()) break;
                 if (pingDevice(device.individualAddress)) {
@@ -174,16 +226,23 @@ void DeviceSleepModeControllerJniAdapter::pingPermanentPoweredDevices() {
             }
         }
         if (isContainerWithPermanentPoweredDeviceToPingEmpty()) return;
-        // Second pass: whoever did not answer is pinged once more, and Java hears that result.
-        for (;;) {
-            const DeviceData device = getNextPermanentPoweredDeviceToPing({});
-            if (device.serialNumber.empty()) return;
-            const jlong value = toJavaSerialNumber(device.serialNumber);
-            const bool answered = pingDevice(device.individualAddress);
-            onDeviceReceiveStateChanged(value, answered);
-            erasePermanentPoweredDeviceToPing(device);
-        }
+        pingUnansweredAgain();
     });
+}
+
+void DeviceSleepModeControllerJniAdapter::pingUnansweredAgain() {
+    // Whoever did not answer is pinged once more, and Java hears that result.
+    for (;;) {
+        if (cycleStopped()) return;
+        const DeviceData device = getNextPermanentPoweredDeviceToPing({});
+        if (device.serialNumber.empty()) return;
+        const jlong value = toJavaSerialNumber(device.serialNumber);
+        const bool answered = pingDevice(device.individualAddress);
+        // A ping cut short by the stop is no answer to report.
+        if (!answered && cycleStopped()) return;
+        onDeviceReceiveStateChanged(value, answered);
+        erasePermanentPoweredDeviceToPing(device);
+    }
 }
 
 void DeviceSleepModeControllerJniAdapter::resetCatchDeviceIsInProgress() {
@@ -201,9 +260,9 @@ void DeviceSleepModeControllerJniAdapter::waitUntilCatchDeviceIsInProgressComple
         }
         if (caught == 0) return;
         // One pause unit per caught device, with no adapter lock held; a stop wakes it.
-        std::unique_lock<std::mutex> lock(catchPauseMutex);
+        std::unique_lock<std::mutex> lock(cycleStopMutex);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(catchPauseMilliseconds.load() * caught);
-        if (catchPauseCv.wait_until(lock, until, [&] { return catchPauseInterrupted; })) return;
+        if (cycleStopCv.wait_until(lock, until, [&] { return cycleStopRequested; })) return;
     }
 }
 

@@ -63,7 +63,7 @@ DeviceSleepModeControllerJniAdapter::DeviceSleepModeControllerJniAdapter(
       catchDeviceIsInProgress(0),
       registeredDevices(0),
       reportingThread(std::thread::id()),
-      catchPauseInterrupted(false),
+      cycleStopRequested(false),
       nativeGate(std::make_shared<zadode::utility::CallGate>()),
       callbackGate(std::make_shared<zadode::utility::CallGate>()) {
     if (!port_) {
@@ -158,7 +158,10 @@ void DeviceSleepModeControllerJniAdapter::bringToRest() {
     // Close first: a slot invocation or a cycle that starts from now on does nothing.
     callbackGate->close();
     disconnectPacketSignalRx();
-    if (heartBeatExists()) stopHeartBeat();
+    {
+        std::lock_guard<std::mutex> lifecycle(heartBeatMutex);
+        if (heartBeatExists()) endHeartBeat();
+    }
     // Invocations that passed the gate before it closed end before anything is released.
     callbackGate->waitForOtherThreads();
 }

@@ -67,10 +67,13 @@ struct DeviceData {
 // pass through callbackGate, so that bringToRest waits for them and no callback reaches Java
 // afterwards; the natives pass through nativeGate.
 //
-// Locks, in this order: localisationLock, devicesLock, pingListLock. catchLock, sendMutex,
-// callbackMutex and slotMutex are leaves. No adapter lock is held while a telegram is sent
-// and awaited or while Java runs, except localisationLock (held for writing around the
-// localisation report, so that the listing and the report stay one step).
+// Locks, in this order: heartBeatMutex, localisationLock, devicesLock, pingListLock. catchLock,
+// sendMutex, callbackMutex, slotMutex and cycleStopMutex are leaves. No adapter lock is held
+// while a telegram is sent and awaited or while Java runs, except localisationLock (held for
+// writing around the localisation report, so that the listing and the report stay one step)
+// and heartBeatMutex, which a stop holds while it joins the heart-beat thread and sends its
+// broadcasts; no cycle and no callback waits for it (a start from inside a callback only tries
+// it).
 class DeviceSleepModeControllerJniAdapter : private BaseJniAdapter {
 public:
     explicit DeviceSleepModeControllerJniAdapter(std::shared_ptr<zadode::access::FT12_SerialPort> port);
@@ -103,8 +106,11 @@ public:
     void disconnectPacketSignalRx();
     bool isPacketSignalRxConnected() const;
 
-    // Heart beat.
+    // Heart beat. Start and stop are serialised by heartBeatMutex: two starts at once start one
+    // thread, and a second start only changes the heart-beat byte.
     void startHeartBeat(JNIEnv* env, jshort interval);
+    // Ends the running cycle at its next look at the stop (before each device, each exchange),
+    // joins the thread and sends the five standby-off broadcasts.
     void stopHeartBeat();
     jboolean isHeartBeatEnabled(JNIEnv* env);
     void onHeartBeatTimeElapsed();
@@ -121,8 +127,13 @@ public:
     void insertDevice(VectorSerialNumber serialNumber, unsigned short individualAddress, unsigned char objectIndex,
                       bool heartBeatModeEnabled);
     // Takes a heard device out of the registry; false when it is not registered or the heart
-    // beat is handling it. The removed record goes to `removed` when given.
+    // beat is handling it. The removed record goes to `removed` when given: the device is then
+    // caught until endCatch, and a removal from Java meanwhile is remembered.
     bool findDeviceAndEraseIt(VectorSerialNumber serialNumber, DeviceData* removed = nullptr);
+    // Ends the catch of a device taken out by findDeviceAndEraseIt. `putBack`: its frames did
+    // not go out, so the record returns to the registry, unless Java removed the device
+    // meanwhile (or registered it afresh); a registry left non-empty keeps its receive slot.
+    void endCatch(const DeviceData& caught, bool putBack);
     bool isContainerWithDevicesEmpty();
     bool findDevice(VectorSerialNumber serialNumber);
     void eraseAllDevices();
@@ -149,6 +160,8 @@ public:
     bool sendBroadcastHeartBeat();
     bool sendSystemBroadcastStandbyModeOn(VectorSerialNumber serialNumber);
     bool sendSystemBroadcastWaitForHeartBeat(VectorSerialNumber serialNumber);
+    // The burst of the controller's own frame, `count` sends, each judged by its own L_Data.con
+    // (with or without the transmit thread); true once one was confirmed positively.
     bool sendSystemBroadcastStandbyModeOnWithoutWaitToResponse(VectorSerialNumber serialNumber, int count);
 
     // Device-addressed standby, update-stack check and ping.
@@ -201,8 +214,17 @@ private:
     void onRxPacketSteps(const std::shared_ptr<zadode::connector::AbstractPacket>& packet);
     void heartBeatCycle();
     void answeredStandbyOn(const DeviceData& device, SkipList& skipList);
+    // The second pass of the pings: whoever did not answer is pinged once more.
+    void pingUnansweredAgain();
+    // With heartBeatMutex held: stops and joins the thread, sends the five standby-off
+    // broadcasts and clears the flag.
+    void endHeartBeat();
     void stopHeartBeatThread();
     bool heartBeatExists() const;
+    // True on the heart-beat thread once a stop has been asked for: the cycle ends at its next
+    // look, before the next device, ping or attempt. False on every other thread, so the
+    // receive path's burst and Java's sends are never cut short by a stop.
+    bool cycleStopped() const;
 
     std::shared_ptr<zadode::access::FT12_SerialPort> port;
     std::shared_ptr<zadode::services::ServicePort> servicePort;
@@ -233,6 +255,9 @@ private:
     jmethodID isHeartBeatModeEnabledMethod;
     VectorSerialNumber deviceInHeartBeatHandling;
     std::vector<DeviceData> permanentPoweredDevicesToPing;
+    // Devices the receive path has taken out and not yet answered or put back (devicesLock);
+    // a removal from Java takes a device out of it, so that it is not put back.
+    std::set<VectorSerialNumber> devicesInCatch;
     std::set<VectorSerialNumber> devicesAlreadyProcessed;
     int catchDeviceIsInProgress;
 
@@ -244,10 +269,14 @@ private:
     std::mutex classCacheMutex;
     // The thread running the localisation report to Java, if any.
     std::atomic<std::thread::id> reportingThread;
-    // The catch wait sleeps on this condition; stopping the heart beat sets the flag.
-    std::mutex catchPauseMutex;
-    std::condition_variable catchPauseCv;
-    bool catchPauseInterrupted;
+    // Serialises startHeartBeat and stopHeartBeat (and the tear-down's stop); guards
+    // heartBeatCallback and heartBeatThread.
+    std::mutex heartBeatMutex;
+    // The stop of the running cycle: set by a stop before it joins the thread, cleared after.
+    // The catch wait sleeps on the condition, so the stop wakes it.
+    mutable std::mutex cycleStopMutex;
+    std::condition_variable cycleStopCv;
+    bool cycleStopRequested;
     // Admits the natives; closed by destroyInstance.
     std::shared_ptr<zadode::utility::CallGate> nativeGate;
     // Admits the receive slot and the heart-beat cycles; closed by bringToRest.

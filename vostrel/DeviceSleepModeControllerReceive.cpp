@@ -90,16 +90,18 @@ void DeviceSleepModeControllerJniAdapter::onRxPacketSteps(
 
     DeviceData caught;
     if (!findDeviceAndEraseIt(serialNumber, &caught)) return;
-    if (heartBeatEnabled) setCatchDeviceIsInProgress();
-    if (sendSystemBroadcastStandbyModeOnWithoutWaitToResponse(serialNumber, 5)) {
-        onDeviceSleepModeDisabled(toJavaSerialNumber(serialNumber), false);
-        return;
+    bool answered = false;
+    try {
+        if (heartBeatEnabled) setCatchDeviceIsInProgress();
+        answered = sendSystemBroadcastStandbyModeOnWithoutWaitToResponse(serialNumber, 5);
+    } catch (...) {
+        endCatch(caught, true);
+        throw;
     }
-    // Nothing went out: the device was not answered and stays registered (a registration
-    // made meanwhile stands).
-    Poco::ScopedWriteRWLock guard(devicesLock);
-    devices.emplace(serialNumber, caught);
-    registeredDevices = devices.size();
+    // Nothing went out: the device was not answered and stays registered, unless Java
+    // removed it meanwhile.
+    endCatch(caught, !answered);
+    if (answered) onDeviceSleepModeDisabled(toJavaSerialNumber(serialNumber), false);
 }
 
 void DeviceSleepModeControllerJniAdapter::setCatchDeviceIsInProgress() {
@@ -126,9 +128,8 @@ void DeviceSleepModeControllerJniAdapter::setLocalisationTelegramTransmittedToDe
         // The report runs with the lock held; enable and disable from inside it are refused.
         ReportingThread reporting(reportingThread);
         onLocalisationReport(serialNumber);
-    } catch (const Poco::Exception&) {
-        throw;  // the receive path logs it
     } catch (const std::exception& e) {
+        // POCO's exceptions included: reported under this operation's name.
         reportStdException("setLocalisationTelegramTransmittedToDevice", e);
     } catch (...) {
         reportUnexpected("setLocalisationTelegramTransmittedToDevice");

@@ -198,6 +198,7 @@ jobject DeviceSleepModeControllerJniAdapter::cancelDisableSleepModeAtDevices(JNI
                 const VectorSerialNumber serial = jniHelper->ConvertSerialNumberToVector(d.serialNumber);
                 if (d.sleepModeSupported) {
                     devices.erase(serial);
+                    devicesInCatch.erase(serial);
                     handled.push_back(d.serialNumber);  // also when it was not registered
                     continue;
                 }
@@ -261,6 +262,7 @@ void DeviceSleepModeControllerJniAdapter::removeDevice(JNIEnv* env, jlong serial
 void DeviceSleepModeControllerJniAdapter::eraseDevice(VectorSerialNumber serialNumber) {
     Poco::ScopedWriteRWLock guard(devicesLock);
     devices.erase(serialNumber);
+    devicesInCatch.erase(serialNumber);
     registeredDevices = devices.size();
     if (deviceInHeartBeatHandling == serialNumber) deviceInHeartBeatHandling.clear();
     if (devices.empty() && !localisationModeActive) disconnectPacketSignalRxIfIdle();
@@ -271,6 +273,7 @@ void DeviceSleepModeControllerJniAdapter::clear() { eraseAllDevices(); }
 void DeviceSleepModeControllerJniAdapter::eraseAllDevices() {
     Poco::ScopedWriteRWLock guard(devicesLock);
     devices.clear();
+    devicesInCatch.clear();
     registeredDevices = 0;
     if (!localisationModeActive) disconnectPacketSignalRxIfIdle();
 }
@@ -280,10 +283,25 @@ bool DeviceSleepModeControllerJniAdapter::findDeviceAndEraseIt(VectorSerialNumbe
     const auto it = devices.find(serialNumber);
     if (it == devices.end()) return false;
     if (deviceInHeartBeatHandling == serialNumber) return false;  // the heart beat is handling it
-    if (removed) *removed = it->second;
+    if (removed) {
+        *removed = it->second;
+        devicesInCatch.insert(serialNumber);
+    }
     devices.erase(it);
     registeredDevices = devices.size();
     return true;
+}
+
+void DeviceSleepModeControllerJniAdapter::endCatch(const DeviceData& caught, bool putBack) {
+    Poco::ScopedWriteRWLock guard(devicesLock);
+    // Gone from the catch list: Java removed the device meanwhile, and its removal stands.
+    const bool stillCaught = devicesInCatch.erase(caught.serialNumber) != 0;
+    if (!putBack || !stillCaught) return;
+    devices.emplace(caught.serialNumber, caught);  // a registration made meanwhile stands
+    registeredDevices = devices.size();
+    // A removal of another device may have found the registry empty meanwhile and taken the
+    // slot; the device put back is served again (not once the adapter is coming to rest).
+    if (!callbackGate->isClosed()) connectPacketSignalRx();
 }
 
 bool DeviceSleepModeControllerJniAdapter::isContainerWithDevicesEmpty() {

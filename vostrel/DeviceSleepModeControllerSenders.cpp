@@ -46,11 +46,12 @@ Poco::Message::Priority answeredPriority(const Poco::Exception& e, int attempt, 
 }
 
 // Up to three attempts of `attempt` (which runs one kit service and returns its property text);
-// every POCO failure is logged with the priority `priority` gives and costs one attempt.
-// Other exceptions pass to the caller.
-template <typename Attempt, typename Priority>
-bool tryThreeTimes(const char* signature, Attempt&& attempt, Priority&& priority) {
+// every POCO failure is logged with the priority `priority` gives and costs one attempt. No
+// attempt starts once `stopped` holds. Other exceptions pass to the caller.
+template <typename Attempt, typename Priority, typename Stopped>
+bool tryThreeTimes(const char* signature, Attempt&& attempt, Priority&& priority, Stopped&& stopped) {
     for (int n = 1; n <= Attempts; ++n) {
+        if (stopped()) return false;
         try {
             const std::string properties = attempt();
             SLEEP_LOG(Poco::Message::PRIO_INFORMATION, std::string(signature) + ": " + properties);
@@ -65,6 +66,13 @@ bool tryThreeTimes(const char* signature, Attempt&& attempt, Priority&& priority
 
 Poco::Message::Priority alwaysError(const Poco::Exception&, int) { return Poco::Message::PRIO_ERROR; }
 
+bool never() { return false; }
+
+// How long one frame of the burst waits for its own L_Data.con in a private queue, as the
+// serial-port bridge's send does: without the transmit thread the port's own wait has taken it
+// already; with the transmit thread the frame may wait in the queue behind others first.
+const unsigned int OwnFrameConfirmWaitMs = 3000;
+
 }  // namespace
 
 bool DeviceSleepModeControllerJniAdapter::sendBroadcastStandbyModeOff() {
@@ -76,7 +84,7 @@ bool DeviceSleepModeControllerJniAdapter::sendBroadcastStandbyModeOff() {
             service.run(StandbyObjectType, StandbyPropertyId, commandValue({}, CommandStandbyOff));
             return service.toString();
         },
-        alwaysError);
+        alwaysError, never);
 }
 
 bool DeviceSleepModeControllerJniAdapter::sendBroadcastHeartBeat() {
@@ -91,7 +99,7 @@ bool DeviceSleepModeControllerJniAdapter::sendBroadcastHeartBeat() {
                             commandValue({}, CommandHeartBeat, heartBeatTime.load()));
                 return service.toString();
             },
-            alwaysError);
+            alwaysError, [this] { return cycleStopped(); });
     });
     return sent;
 }
@@ -108,7 +116,8 @@ bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastCommand(const char*
             service.run(StandbyObjectType, StandbyPropertyId, commandValue(serialNumber, command), serialNumber);
             return service.toString();
         },
-        [quietTimeouts](const Poco::Exception& e, int n) { return answeredPriority(e, n, quietTimeouts); });
+        [quietTimeouts](const Poco::Exception& e, int n) { return answeredPriority(e, n, quietTimeouts); },
+        [this] { return cycleStopped(); });
 }
 
 bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastStandbyModeOn(VectorSerialNumber serialNumber) {
@@ -127,7 +136,8 @@ bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastStandbyModeOnWithou
     VectorSerialNumber serialNumber, int count) {
     // One burst at a time: the receive path's and the heart beat's frames never interleave.
     Poco::FastMutex::ScopedLock lock(sendMutex);
-    // True once a frame went out: only then has the device been answered.
+    // True once a frame was confirmed positively: only then has the device been answered. The
+    // heart beat's burst ends at a stop.
     bool sent = false;
     try {
         if (!port) throw Poco::NullPointerException(NoSerialPort);
@@ -136,9 +146,12 @@ bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastStandbyModeOnWithou
         const unsigned short localAddress = static_cast<unsigned short>(port->getIndividualAddress() & 0xFFFF);
         const std::shared_ptr<zadode::access::TelegramPacket> packet = std::make_shared<zadode::access::TelegramPacket>(
             buildStandbyOnFrame(localSerialNumber, localAddress, serialNumber));
-        for (int i = 0; i < count; ++i) {
-            // A negative confirmation fails the send like a missing line.
-            zadode::access::LinkLayerManagement::send_L_Data_Confirmed(*port, packet);
+        // With lazy confirm a missing confirmation is no failure: nothing to wait for.
+        const unsigned int confirmWait = port->isLazyConfirm() ? 0 : OwnFrameConfirmWaitMs;
+        for (int i = 0; i < count && !cycleStopped(); ++i) {
+            // Each frame's own L_Data.con decides, also when the transmit thread only queued
+            // it: a negative one or none in time fails the send like a missing line.
+            zadode::access::LinkLayerManagement::send_L_Data_Confirmed(*port, packet, confirmWait);
             sent = true;
         }
     } catch (const Poco::Exception& e) {

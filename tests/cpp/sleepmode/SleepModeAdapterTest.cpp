@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <dirent.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -31,6 +32,17 @@ std::shared_ptr<zadode::access::TelegramPacket> heardFrom(const Bytes& sn) {
                         0x01, 0x00, 0x81}; // A_GroupValue_Write 1
     cemi.insert(cemi.end(), rest.begin(), rest.end());
     return std::make_shared<zadode::access::TelegramPacket>(cemi);
+}
+
+// Threads of this process.
+int processThreads() {
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.') ++count;
+        closedir(tasks);
+    }
+    return count;
 }
 
 // An adapter on a port that was never opened: every send fails, nothing reaches a line.
@@ -99,6 +111,25 @@ TEST_F(UnopenedAdapter, StopWaitsForTheRunningCycleOnlyAndClearsTheFlag) {
     adapter.stopHeartBeat();
     EXPECT_EQ(JNI_FALSE, adapter.isHeartBeatEnabled(nullptr));
     DeviceSleepModeControllerJniAdapter::setCatchPauseMilliseconds(1000);
+}
+
+TEST_F(UnopenedAdapter, EightStartsAtOnceLeaveNoThreadBehindTheStop) {
+    for (int round = 0; round < 50; ++round) {
+        const int before = processThreads();
+        std::atomic<int> waiting(8);
+        std::vector<std::thread> starters;
+        for (int i = 0; i < 8; ++i) {
+            starters.emplace_back([&] {
+                --waiting;
+                while (waiting.load() > 0) std::this_thread::yield();
+                adapter.startHeartBeat(nullptr, 3600);
+            });
+        }
+        for (std::thread& t : starters) t.join();
+        EXPECT_EQ(JNI_TRUE, adapter.isHeartBeatEnabled(nullptr));
+        adapter.stopHeartBeat();
+        ASSERT_EQ(before, processThreads()) << "round " << round << ": a heart-beat thread outlived the stop";
+    }
 }
 
 TEST_F(UnopenedAdapter, RestComesWhileTheReceivePathAndTheHeartBeatRun) {

@@ -110,6 +110,102 @@ class DeviceSleepModeControllerHeartBeatTest extends SleepModeTestBase {
         }
     }
 
+    /** Any request of the kit to 1.1.n (for a permanently powered device: its ping). */
+    static String requestTo(int n) {
+        return String.format("11 00 .. .. .. .. 11 %02X", n);
+    }
+
+    @Test
+    void aStopEndsTheCycleAtTheExchangeUnderWayAndStillSendsItsFiveStandbyOffs() throws Exception {
+        List<DeviceSleepModeData> listed = new ArrayList<>();
+        for (int n = 41; n <= 43; n++) {
+            sleeper(n, "answer", "never");
+            listed.add(sleeping(n, true));
+        }
+        for (int n = 44; n <= 46; n++) {
+            sim.cmd("pinged", "ia", address(n), "sn", serialHex(n), "never", true);
+            listed.add(powered(n));
+        }
+        controller.disableSleepModeAtDevices(ref, listed);
+        long since = sim.mark();
+        controller.startHeartBeat(ref, (short) 1);
+        // The first device's answered standby-on is under way: its answer never comes.
+        awaitHost(systemBroadcastMatch(serialHex(41), "02"), 1, 10, since);
+        controller.stopHeartBeat(ref);
+        List<String> sent = host("11", since);
+        String all = String.join("\n", sent);
+        List<String> offs = host(STANDBY_OFF, since);
+        assertEquals(5, offs.size(), all);
+        assertEquals(offs, sent.subList(sent.size() - 5, sent.size()), "five standby-offs close the stop:\n" + all);
+        // The attempt under way, and at most one more that began before the stop was asked.
+        assertTrue(sent.size() - 5 <= 2, "the stop waited for more than the exchange under way:\n" + all);
+        for (int n = 42; n <= 43; n++)
+            assertEquals(List.of(), host(systemBroadcastMatch(serialHex(n), "02"), since), "device " + n + " was not reached");
+        for (int n = 44; n <= 46; n++) assertEquals(List.of(), host(requestTo(n), since), "device " + n + " was not pinged");
+        assertEquals(List.of(), host(ANY_HEART_BEAT, since), "the cut cycle sends no heart beat");
+        assertEquals(List.of(), recorder.drain());
+        // Cut short, not attempted: a new heart beat tries the first device again with its answer.
+        for (int n = 41; n <= 43; n++) assertTrue(controller.has(ref, serial(n), 0));
+    }
+
+    @Test
+    void eightStartsAtOnceRunOneHeartBeat() throws Exception {
+        int starters = 8;
+        for (int round = 0; round < 30; round++) {
+            if (round > 0) startController();
+            java.util.concurrent.CyclicBarrier together = new java.util.concurrent.CyclicBarrier(starters);
+            List<Throwable> failures = new java.util.concurrent.CopyOnWriteArrayList<>();
+            long since = sim.mark();
+            List<Thread> threads = new ArrayList<>();
+            for (int i = 0; i < starters; i++) {
+                Thread t = new Thread(() -> {
+                    try {
+                        together.await();
+                        controller.startHeartBeat(ref, (short) 600);
+                    } catch (Throwable e) {
+                        failures.add(e);
+                    }
+                });
+                t.start();
+                threads.add(t);
+            }
+            for (Thread t : threads) t.join();
+            assertEquals(List.of(), failures);
+            awaitHost(ANY_HEART_BEAT, 1, 10, since);
+            controller.stopHeartBeat(ref);
+            // The tear-down waits for every cycle that runs: one thread ran, one first cycle.
+            controller.destroyInstance(ref);
+            assertEquals(1, host(ANY_HEART_BEAT, since).size(), "round " + round + ": one heart-beat thread, one first cycle");
+            assertEquals(5, host(STANDBY_OFF, since).size(), "round " + round);
+        }
+    }
+
+    @Test
+    void aStartFromInsideACycleDoesNotWaitForAStopThatWaitsForTheCycle() throws Exception {
+        sleeper(51, "answer", "echo");
+        controller.disableSleepModeAtDevice(ref, serial(51), 0x1133, (short) 0, true);
+        List<Thread> stopper = new java.util.concurrent.CopyOnWriteArrayList<>();
+        recorder.inside = () -> {
+            Thread t = new Thread(() -> {
+                try {
+                    controller.stopHeartBeat(ref);
+                } catch (Exception e) {
+                    recorder.insideFailures.add(e);
+                }
+            });
+            stopper.add(t);
+            t.start();
+            Thread.sleep(200); // the stop takes the heart beat's lock and waits for this cycle
+            controller.startHeartBeat(ref, (short) 9);
+        };
+        controller.startHeartBeat(ref, (short) 1);
+        assertEquals("disabled " + Long.toHexString(serial(51)) + " true", recorder.next(10).toString());
+        stopper.get(0).join(30_000);
+        assertFalse(stopper.get(0).isAlive(), "the stop and the start inside the cycle waited for each other");
+        assertEquals(List.of(), recorder.insideFailures);
+        assertFalse(controller.isHeartBeatEnabled(ref), "the start counts as made before the stop");
+    }
+
     @Test
     void insideItsCallbacksTheHeartBeatCannotBeStoppedNorTheControllerDestroyed() throws Exception {
         sleeper(21, "answer", "echo");

@@ -87,6 +87,91 @@ class DeviceSleepModeControllerReceiveTest extends SleepModeTestBase {
         assertFalse(controller.has(ref, serial(1), 0));
     }
 
+    /** The controller's own frames to device n. */
+    static String ownFrames(int n) {
+        return ownFrame(serialHex(n));
+    }
+
+    /** Runs the body with the port's transmit thread running, or not. */
+    static void withTransmitThread(boolean on, Recorder.ThrowingRunnable body) throws Exception {
+        if (on) port.startTxThread(port.getHandle(), 0);
+        try {
+            body.run();
+        } finally {
+            if (on) port.stopTxThread(port.getHandle());
+        }
+    }
+
+    @Test
+    void aBurstWhoseFirstFrameIsRefusedAnswersNobodyWithOrWithoutTheTransmitThread() throws Exception {
+        for (boolean txThread : new boolean[] {false, true}) {
+            withTransmitThread(txThread, () -> {
+                sleeper(1);
+                controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
+                sim.cmd("ldata_con", "mode", "negative", "match", "11 0A", "count", 1);
+                long since = sim.mark();
+                heard(1);
+                signalThreadPassed();
+                String where = "transmit thread " + (txThread ? "on" : "off");
+                assertEquals(List.of(), recorder.drain(), where + ": the refused frame answered nobody");
+                assertTrue(controller.has(ref, serial(1), 0), where + ": the device stays registered");
+                assertEquals(1, host(ownFrames(1), since).size(), where + ": the burst ends at the refusal");
+                heard(1); // the next telegram is answered
+                assertEquals("disabled " + Long.toHexString(serial(1)) + " false", recorder.next(10).toString(), where);
+                assertFalse(controller.has(ref, serial(1), 0), where);
+                assertEquals(6, host(ownFrames(1), since).size(), where);
+            });
+        }
+    }
+
+    /** What Java does while the receive path's burst to device 1 waits for a confirmation that never comes. */
+    private void removalDuringAFailedBurst(Recorder.ThrowingRunnable removal) throws Exception {
+        sleeper(1);
+        controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
+        // Through the transmit thread the burst waits for the frame's own confirmation: the
+        // removal comes while it waits.
+        withTransmitThread(true, () -> {
+            sim.cmd("ldata_con", "mode", "none", "match", "11 0A", "count", 1);
+            long since = sim.mark();
+            heard(1);
+            awaitHost(ownFrames(1), 1, 10, since);
+            removal.run();
+            signalThreadPassed();
+        });
+    }
+
+    @Test
+    void aRemovalFromJavaDuringAFailedBurstStands() throws Exception {
+        String[] kinds = {"removeDevice", "clear", "cancelDisableSleepModeAtDevices"};
+        for (String kind : kinds) {
+            removalDuringAFailedBurst(() -> {
+                switch (kind) {
+                    case "removeDevice" -> controller.removeDevice(ref, serial(1), 0);
+                    case "clear" -> controller.clear(ref);
+                    default -> controller.cancelDisableSleepModeAtDevices(ref, List.of(sleeping(1, false)));
+                }
+            });
+            assertFalse(controller.has(ref, serial(1), 0), kind + ": the removal stands");
+            long since = sim.mark();
+            heard(1);
+            signalThreadPassed();
+            assertEquals(List.of(), host(ownFrames(1), since), kind + ": a removed device gets no frames");
+            assertEquals(List.of(), recorder.drain(), kind);
+        }
+    }
+
+    @Test
+    void aDevicePutBackAfterAFailedBurstIsServedAgain() throws Exception {
+        // Another device's removal finds the registry empty meanwhile and takes the receive slot.
+        removalDuringAFailedBurst(() -> controller.removeDevice(ref, serial(9), 0));
+        assertTrue(controller.has(ref, serial(1), 0), "not removed by Java: put back");
+        long since = sim.mark();
+        heard(1);
+        assertEquals("disabled " + Long.toHexString(serial(1)) + " false", recorder.next(10).toString());
+        assertEquals(5, host(ownFrames(1), since).size());
+        assertFalse(controller.has(ref, serial(1), 0));
+    }
+
     @Test
     void localisationSendsOneBroadcastAndOneReportPerDevice() throws Exception {
         sleeper(1);

@@ -169,12 +169,21 @@ abstract class SleepModeTestBase {
         }
         sim.cmd("cancel");
         sim.flush(10);
+        signalThreadPassed();
+    }
+
+    /**
+     * Returns once the port's signal thread has handled every frame received so far: a last
+     * frame is sent, and the port hands it to Java (its slot comes first) only after the
+     * controller's slot has ended with the frames before it.
+     */
+    static void signalThreadPassed() throws Exception {
         PORT_RX.rx.clear();
         sim.injectFields("src", QUIET_SOURCE, "dst", "1/1/7", "group", true, "apci", 0x080, "data", "00", "wait", true);
-        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(10);
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(30);
         for (;;) {
             byte[] b = PORT_RX.rx.poll(Math.max(0, deadline - System.nanoTime()), TimeUnit.NANOSECONDS);
-            if (b == null) fail("the port never handed on the last frame of the test");
+            if (b == null) fail("the port never handed on the last frame");
             if (SerialPortFixture.HEX.formatHex(b).contains(QUIET_MARK)) return;
         }
     }
