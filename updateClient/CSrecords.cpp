@@ -1,5 +1,7 @@
 #include "updateClient/CSrecords.h"
 
+#include "updateClient/ImageFile.h"
+
 #include <Poco/Exception.h>
 
 #include <algorithm>
@@ -14,16 +16,14 @@ namespace srec {
 CSpeicherBereich::CSpeicherBereich()
     : AnfangsAdresse(0)
     , AktuellePosition(0)
-    , Laenge(0)
 {
-    std::memset(Daten, 0xFF, sizeof Daten);
 }
 
 CSpeicherBereich::~CSpeicherBereich() = default;
 
 unsigned int CSpeicherBereich::getLaenge()
 {
-    return Laenge;
+    return static_cast<unsigned int>(Daten.size());
 }
 
 unsigned int CSpeicherBereich::getAdresse()
@@ -33,15 +33,16 @@ unsigned int CSpeicherBereich::getAdresse()
 
 unsigned int CSpeicherBereich::read(unsigned char* buffer, unsigned int bufLen)
 {
-    const unsigned int n = std::min(bufLen, Laenge - AktuellePosition);
-    std::memcpy(buffer, Daten + AktuellePosition, n);
+    const unsigned int n = std::min(bufLen, getLaenge() - AktuellePosition);
+    if (n > 0)
+        std::memcpy(buffer, Daten.data() + AktuellePosition, n);
     AktuellePosition += n;
     return n;
 }
 
 int CSpeicherBereich::seek(unsigned int pos)
 {
-    if (pos >= Laenge)
+    if (pos >= getLaenge())
         return -1;
     AktuellePosition = pos;
     return 0;
@@ -49,13 +50,20 @@ int CSpeicherBereich::seek(unsigned int pos)
 
 void CSpeicherBereich::addByte(unsigned char byte)
 {
-    if (Laenge < maxLaenge)
-        Daten[Laenge++] = byte;
+    if (voll())
+        return;
+    // The vector doubles its storage from one octet on, so an area never
+    // holds more than twice its length and at most maxLaenge (a power of 2).
+    try {
+        Daten.push_back(byte);
+    } catch (const std::bad_alloc&) {
+        throw Poco::Exception("Cannot allocate memory", 0);
+    }
 }
 
 bool CSpeicherBereich::voll() const
 {
-    return Laenge >= maxLaenge;
+    return Daten.size() >= maxLaenge;
 }
 
 void CSpeicherBereich::setAnfangsAdresse(unsigned int addr)
@@ -66,6 +74,11 @@ void CSpeicherBereich::setAnfangsAdresse(unsigned int addr)
 unsigned int CSpeicherBereich::getAnfangsAdresse() const
 {
     return AnfangsAdresse;
+}
+
+unsigned int CSpeicherBereich::getKapazitaet() const
+{
+    return static_cast<unsigned int>(Daten.capacity());
 }
 
 // --- reader -----------------------------------------------------------------
@@ -80,6 +93,7 @@ CSRecordDatei::CSRecordDatei(const std::string& DateiName)
     , Checksum(0)
     , DieserBereich(nullptr)
     , GesamtLaenge(0)
+    , Bloecke(0)
 {
     Zeile[0] = '\0';
     iSpeicherBereiche = SpeicherBereiche.begin();
@@ -117,7 +131,7 @@ unsigned int CSRecordDatei::getGesamtLaenge() const
 
 void CSRecordDatei::liesDatei(const std::string& DateiName)
 {
-    DateiZeiger = std::fopen(DateiName.c_str(), "r");
+    DateiZeiger = imagefile::openRegularFile(DateiName);
     if (DateiZeiger == nullptr)
         throw Poco::Exception("Unable to open file : " + DateiName, 0);
 
@@ -160,24 +174,40 @@ void CSRecordDatei::liesDatei(const std::string& DateiName)
 
 bool CSRecordDatei::liesZeile(const std::string& DateiName)
 {
-    if (std::fgets(Zeile, MaxZeilenLaenge, DateiZeiger) == nullptr) {
-        if (std::ferror(DateiZeiger))
-            throw Poco::Exception("Unable to read file : " + DateiName, 0);
-        return false;
+    // Up to the line feed, at most MaxZeilenLaenge - 1 characters; every
+    // character counts, a zero octet included.
+    unsigned int n = 0;
+    int c = getc_unlocked(DateiZeiger);
+    while (c != EOF && c != '\n' && n < MaxZeilenLaenge - 1) {
+        Zeile[n++] = static_cast<char>(c);
+        c = getc_unlocked(DateiZeiger);
     }
+    if (c == EOF && std::ferror(DateiZeiger))
+        throw Poco::Exception("Unable to read file : " + DateiName, 0);
+    if (c == EOF && n == 0)
+        return false;
+    Zeile[n] = '\0';
     ++Position;
-    ZeilenLaenge = static_cast<unsigned int>(std::strlen(Zeile));
-    HexLaenge = ZeilenLaenge;
-    while (HexLaenge > 0 && (Zeile[HexLaenge - 1] == '\n' || Zeile[HexLaenge - 1] == '\r'))
+    ZeilenLaenge = n + (c == '\n' ? 1 : 0);
+    HexLaenge = n;
+    if (HexLaenge > 0 && Zeile[HexLaenge - 1] == '\r')
         --HexLaenge;
     ZeilenIndex = 4;
     Checksum = 0;
+    // The line must end within the buffer, with the same room for the text
+    // whether it ends in LF or CR LF; a longer one is refused as a whole, so
+    // its tail is never read as a record of its own.
+    if ((c != EOF && c != '\n') || HexLaenge > MaxZeilenLaenge - 2)
+        fehler("Illegal record length at ");
     if (ZeilenLaenge < 6)
         fehler("Line too short at position ");
     if (Zeile[0] != 'S')
         fehler("Unexpected character at position ");
     AnzahlBytes = hex2byte(Zeile + 2);
     Checksum = static_cast<unsigned char>(AnzahlBytes);
+    // Nothing but the line end after the checksum, in a record of any type.
+    if (HexLaenge > (AnzahlBytes + 2) * 2)
+        fehler("Illegal record length at ");
     return true;
 }
 
@@ -196,6 +226,9 @@ void CSRecordDatei::liesDaten(unsigned int addr, unsigned int numBytes)
         DieserBereich->setAnfangsAdresse(addr);
     }
     for (unsigned int i = 0; i < numBytes; ++i) {
+        // Each octet that begins a block of the transfer counts against the bound.
+        if (DieserBereich->getLaenge() % BlockLaenge == 0 && ++Bloecke > MaxGesamtLaenge / BlockLaenge)
+            fehler("Image too large at position ");
         DieserBereich->addByte(liesNaechstesByte());
         if (DieserBereich->voll()) {
             const unsigned int next = DieserBereich->getAnfangsAdresse() + CSpeicherBereich::maxLaenge;
