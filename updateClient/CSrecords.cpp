@@ -50,12 +50,18 @@ int CSpeicherBereich::seek(unsigned int pos)
 
 void CSpeicherBereich::addByte(unsigned char byte)
 {
-    if (voll())
-        return;
-    // The vector doubles its storage from one octet on, so an area never
-    // holds more than twice its length and at most maxLaenge (a power of 2).
+    addBytes(&byte, 1);
+}
+
+void CSpeicherBereich::addBytes(const unsigned char* bytes, unsigned int n)
+{
+    n = std::min(n, maxLaenge - getLaenge());
+    // The storage at least doubles when it grows: an area holds at most twice
+    // its length, and never more than maxLaenge.
     try {
-        Daten.push_back(byte);
+        if (Daten.size() + n > Daten.capacity())
+            Daten.reserve(std::min<std::size_t>(std::max(2 * Daten.capacity(), Daten.size() + n), maxLaenge));
+        Daten.insert(Daten.end(), bytes, bytes + n);
     } catch (const std::bad_alloc&) {
         throw Poco::Exception("Cannot allocate memory", 0);
     }
@@ -85,6 +91,9 @@ unsigned int CSpeicherBereich::getKapazitaet() const
 
 CSRecordDatei::CSRecordDatei(const std::string& DateiName)
     : DateiZeiger(nullptr)
+    , Puffer(PufferLaenge)
+    , PufferPos(0)
+    , PufferEnde(0)
     , Position(0)
     , ZeilenIndex(0)
     , ZeilenLaenge(0)
@@ -172,32 +181,53 @@ void CSRecordDatei::liesDatei(const std::string& DateiName)
     iSpeicherBereiche = SpeicherBereiche.begin();
 }
 
+bool CSRecordDatei::fuellePuffer(const std::string& DateiName)
+{
+    PufferPos = 0;
+    PufferEnde = std::fread(Puffer.data(), 1, Puffer.size(), DateiZeiger);
+    if (PufferEnde == 0 && std::ferror(DateiZeiger))
+        throw Poco::Exception("Unable to read file : " + DateiName, 0);
+    return PufferEnde > 0;
+}
+
 bool CSRecordDatei::liesZeile(const std::string& DateiName)
 {
-    // Up to the line feed, at most MaxZeilenLaenge - 1 characters; every
-    // character counts, a zero octet included.
-    unsigned int n = 0;
-    int c = getc_unlocked(DateiZeiger);
-    while (c != EOF && c != '\n' && n < MaxZeilenLaenge - 1) {
-        Zeile[n++] = static_cast<char>(c);
-        c = getc_unlocked(DateiZeiger);
-    }
-    if (c == EOF && std::ferror(DateiZeiger))
-        throw Poco::Exception("Unable to read file : " + DateiName, 0);
-    if (c == EOF && n == 0)
+    if (PufferPos == PufferEnde && !fuellePuffer(DateiName))
         return false;
-    Zeile[n] = '\0';
     ++Position;
-    ZeilenLaenge = n + (c == '\n' ? 1 : 0);
-    HexLaenge = n;
+    // Up to the line feed, at most MaxZeilenLaenge - 1 characters; every
+    // character counts, a zero octet included. The line must end within the
+    // buffer, with the same room for the text whether it ends in LF or CR LF
+    // (checked below); a longer one is refused as a whole, so its tail is
+    // never read as a record of its own.
+    const std::size_t room = MaxZeilenLaenge - 1;
+    std::size_t n = 0;
+    bool lineFeed = false;
+    while (PufferPos < PufferEnde || fuellePuffer(DateiName)) {
+        // One character beyond the room shows whether the line ends there.
+        const char* start = Puffer.data() + PufferPos;
+        const std::size_t window = std::min(PufferEnde - PufferPos, room - n + 1);
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', window));
+        const std::size_t take = end != nullptr ? static_cast<std::size_t>(end - start) : window;
+        if (n + take > room)
+            fehler("Illegal record length at ");
+        std::memcpy(Zeile + n, start, take);
+        n += take;
+        PufferPos += take;
+        if (end != nullptr) {
+            ++PufferPos;
+            lineFeed = true;
+            break;
+        }
+    }
+    Zeile[n] = '\0';
+    ZeilenLaenge = static_cast<unsigned int>(n) + (lineFeed ? 1 : 0);
+    HexLaenge = static_cast<unsigned int>(n);
     if (HexLaenge > 0 && Zeile[HexLaenge - 1] == '\r')
         --HexLaenge;
     ZeilenIndex = 4;
     Checksum = 0;
-    // The line must end within the buffer, with the same room for the text
-    // whether it ends in LF or CR LF; a longer one is refused as a whole, so
-    // its tail is never read as a record of its own.
-    if ((c != EOF && c != '\n') || HexLaenge > MaxZeilenLaenge - 2)
+    if (HexLaenge > MaxZeilenLaenge - 2)
         fehler("Illegal record length at ");
     if (ZeilenLaenge < 6)
         fehler("Line too short at position ");
@@ -225,11 +255,20 @@ void CSRecordDatei::liesDaten(unsigned int addr, unsigned int numBytes)
     } else {
         DieserBereich->setAnfangsAdresse(addr);
     }
-    for (unsigned int i = 0; i < numBytes; ++i) {
-        // Each octet that begins a block of the transfer counts against the bound.
-        if (DieserBereich->getLaenge() % BlockLaenge == 0 && ++Bloecke > MaxGesamtLaenge / BlockLaenge)
+    // The record's octets first (a count field allows at most 255), then into
+    // the area in one piece, or two where it fills the area.
+    unsigned char octets[256];
+    for (unsigned int i = 0; i < numBytes; ++i)
+        octets[i] = liesNaechstesByte();
+    for (unsigned int done = 0; done < numBytes;) {
+        const unsigned int length = DieserBereich->getLaenge();
+        const unsigned int n = std::min(numBytes - done, CSpeicherBereich::maxLaenge - length);
+        // Every block of the transfer that the octets begin counts against the bound.
+        Bloecke += (length + n + BlockLaenge - 1) / BlockLaenge - (length + BlockLaenge - 1) / BlockLaenge;
+        if (Bloecke > MaxGesamtLaenge / BlockLaenge)
             fehler("Image too large at position ");
-        DieserBereich->addByte(liesNaechstesByte());
+        DieserBereich->addBytes(octets + done, n);
+        done += n;
         if (DieserBereich->voll()) {
             const unsigned int next = DieserBereich->getAnfangsAdresse() + CSpeicherBereich::maxLaenge;
             GesamtLaenge += CSpeicherBereich::maxLaenge;

@@ -20,6 +20,7 @@
 // count field places, fails with "Illegal record length at " and the line number:
 // no line is read in pieces.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,9 +54,10 @@ public:
     unsigned int read(unsigned char* buffer, unsigned int bufLen) override;
     int seek(unsigned int pos) override;
 
-    // The reader never adds to a full area. "Cannot allocate memory" when the
-    // area cannot grow.
+    // The reader never adds to a full area; octets beyond maxLaenge are
+    // dropped. "Cannot allocate memory" when the area cannot grow.
     void addByte(unsigned char byte);
+    void addBytes(const unsigned char* bytes, unsigned int n);
     bool voll() const;
     void setAnfangsAdresse(unsigned int addr);
     unsigned int getAnfangsAdresse() const;
@@ -86,8 +88,11 @@ public:
     unsigned int getGesamtLaenge() const;
 
 private:
+    static const std::size_t PufferLaenge = 16384;
+
     void liesDatei(const std::string& DateiName);
     bool liesZeile(const std::string& DateiName);
+    bool fuellePuffer(const std::string& DateiName);
     void liesDaten(unsigned int addr, unsigned int numBytes);
     unsigned char liesNaechstesByte();
     unsigned char hex2byte(const char* hex);
@@ -101,6 +106,9 @@ private:
     std::vector<CSpeicherBereich*> SpeicherBereiche;
     std::vector<CSpeicherBereich*>::iterator iSpeicherBereiche;
     FILE* DateiZeiger;
+    std::vector<char> Puffer; // the file is read in chunks, lines are taken from here
+    std::size_t PufferPos;
+    std::size_t PufferEnde;
     char Zeile[MaxZeilenLaenge];
     unsigned int Position;
     unsigned int ZeilenIndex;
