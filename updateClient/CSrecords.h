@@ -66,7 +66,7 @@ public:
 
 private:
     unsigned int AnfangsAdresse;
-    std::vector<unsigned char> Daten; // the octets added so far, Laenge of them
+    std::vector<unsigned char> Daten; // the octets added so far: the area's length
     unsigned int AktuellePosition;
 };
 
