@@ -105,3 +105,35 @@ for name, text in HANDLERS.items():
     b = h(text)
     write("receive_handlers_fuzzer", name, b)
     write("receive_handlers_fuzzer", name + "_cut", b[: max(1, len(b) // 2)])
+
+# --- S-record image files for srec_reader_fuzzer ---------------------------------------
+def srec(rtype, addr, data, addr_bytes, end="\n"):
+    octets = bytes([addr_bytes + len(data) + 1]) + addr.to_bytes(addr_bytes, "big") + bytes(data)
+    return "S%s%s%02X%s" % (rtype, octets.hex().upper(), ~sum(octets) & 0xFF, end)
+
+
+def srec_run(rtype, addr, data, end="\n"):
+    addr_bytes = int(rtype) + 1
+    return "".join(srec(rtype, addr + i, data[i:i + 32], addr_bytes, end) for i in range(0, len(data), 32))
+
+
+HEADER = "S00600004844521B\n"
+PATTERN = bytes((i * 7 + 3) & 0xFF for i in range(300))
+SREC = {
+    "s1_one_area": HEADER + srec_run("1", 0, PATTERN[:100]) + srec("9", 0, b"", 2),
+    "s2_two_areas": srec_run("2", 0x10000, PATTERN[:64]) + srec("8", 0, b"", 3)
+    + srec_run("2", 0x30000, PATTERN[64:104]) + srec("8", 0, b"", 3),
+    "s3_area_s7": srec_run("3", 0x08000000, PATTERN) + srec("7", 0, b"", 4),
+    "crlf_longest_record": (HEADER + srec("1", 0, PATTERN[:123], 2) + srec("9", 0, b"", 2)).replace("\n", "\r\n"),
+    "lower_case_no_last_line_end": (srec_run("1", 0x100, PATTERN[:40]) + srec("9", 0, b"", 2)).lower()
+    .replace("s", "S")[:-1],
+    "one_octet_areas": "".join(srec("1", i * 16, [i], 2) + srec("5" if i % 2 else "9", 0, b"", 2) for i in range(8)),
+    "top_of_address_space": srec("3", 0xFFFFFFF0, PATTERN[:16], 4) + srec("7", 0, b"", 4),
+    "checksum_error": srec("1", 0, PATTERN[:8], 2)[:-3] + "00\n" + srec("9", 0, b"", 2),
+    "address_mismatch": srec("1", 0, PATTERN[:8], 2) + srec("1", 0x40, PATTERN[:8], 2) + srec("9", 0, b"", 2),
+    "overlong_line": "S07E" + "0" * 253 + srec("1", 0, b"\xaa", 2) + srec("9", 0, b"", 2),
+    "after_checksum": srec("1", 0, PATTERN[:8], 2, "FF\n") + srec("9", 0, b"", 2),
+    "missing_termination": srec_run("1", 0, PATTERN[:40]),
+}
+for name, text in SREC.items():
+    write("srec_reader_fuzzer", name, text.encode("ascii"))

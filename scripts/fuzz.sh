@@ -7,8 +7,9 @@
 # crash, a hang (an input taking longer than FUZZ_TIMEOUT seconds, default 10)
 # or a sanitizer report. The targets are built with source-based coverage:
 # after the runs the line and branch coverage of the receive path's decoders
-# (CemiPeek, RfAdditionalInfo, FT12Frame, cemi/Frame) is printed and written
-# to build-fuzz/coverage.txt.
+# (CemiPeek, RfAdditionalInfo, FT12Frame, cemi/Frame) and of the S-record
+# reader is printed and written to build-fuzz/coverage.txt. A target that
+# needs library sources besides the kit names them in TARGET_SOURCES.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-60}"
@@ -53,6 +54,11 @@ build_archive() {
   ar rcs "$archive" "${objects[@]}"
 }
 
+# The S-record reader's target: the reader and its non-blocking open.
+declare -A TARGET_SOURCES=(
+  [srec_reader_fuzzer]="updateClient/CSrecords.cpp updateClient/ImageFile.cpp"
+)
+
 # The kit, compiled once for every target.
 build_archive "$OUT/libkit.a" zadode
 
@@ -73,8 +79,10 @@ binaries=()
 rm -f "$OUT"/profiles/*.profraw
 for src in "${targets[@]}"; do
   name=$(basename "$src" .cpp)
-  # Unquoted: the target's extra flags and archives, split at spaces.
-  "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer "$src" ${TARGET_LINK[$name]:-} "$OUT/libkit.a" -lPocoFoundation -lpthread -o "$OUT/$name"
+  # Unquoted: the target's extra flags, sources and archives, split at spaces.
+  # shellcheck disable=SC2086
+  "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer "$src" ${TARGET_SOURCES[$name]:-} ${TARGET_LINK[$name]:-} "$OUT/libkit.a" \
+    -lPocoFoundation -lpthread -o "$OUT/$name"
   binaries+=("$OUT/$name")
   mkdir -p "$OUT/corpus/$name"
   seeds=()
@@ -98,6 +106,6 @@ if [ ${#profiles[@]} -gt 0 ] && command -v "$PROFDATA" >/dev/null && command -v 
   for b in "${binaries[@]:1}"; do objects_args+=(-object "$b"); done
   "$COV" report "${binaries[0]}" "${objects_args[@]}" -instr-profile="$OUT/fuzz.profdata" \
     zadode/access/CemiPeek.cpp zadode/knx/cemi/RfAdditionalInfo.cpp zadode/access/FT12Frame.cpp \
-    zadode/knx/cemi/Frame.cpp | tee "$OUT/coverage.txt"
+    zadode/knx/cemi/Frame.cpp updateClient/CSrecords.cpp | tee "$OUT/coverage.txt"
 fi
 exit $status

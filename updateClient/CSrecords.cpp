@@ -1,5 +1,7 @@
 #include "updateClient/CSrecords.h"
 
+#include "updateClient/ImageFile.h"
+
 #include <Poco/Exception.h>
 
 #include <algorithm>
@@ -14,16 +16,14 @@ namespace srec {
 CSpeicherBereich::CSpeicherBereich()
     : AnfangsAdresse(0)
     , AktuellePosition(0)
-    , Laenge(0)
 {
-    std::memset(Daten, 0xFF, sizeof Daten);
 }
 
 CSpeicherBereich::~CSpeicherBereich() = default;
 
 unsigned int CSpeicherBereich::getLaenge()
 {
-    return Laenge;
+    return static_cast<unsigned int>(Daten.size());
 }
 
 unsigned int CSpeicherBereich::getAdresse()
@@ -33,15 +33,16 @@ unsigned int CSpeicherBereich::getAdresse()
 
 unsigned int CSpeicherBereich::read(unsigned char* buffer, unsigned int bufLen)
 {
-    const unsigned int n = std::min(bufLen, Laenge - AktuellePosition);
-    std::memcpy(buffer, Daten + AktuellePosition, n);
+    const unsigned int n = std::min(bufLen, getLaenge() - AktuellePosition);
+    if (n > 0)
+        std::memcpy(buffer, Daten.data() + AktuellePosition, n);
     AktuellePosition += n;
     return n;
 }
 
 int CSpeicherBereich::seek(unsigned int pos)
 {
-    if (pos >= Laenge)
+    if (pos >= getLaenge())
         return -1;
     AktuellePosition = pos;
     return 0;
@@ -49,13 +50,26 @@ int CSpeicherBereich::seek(unsigned int pos)
 
 void CSpeicherBereich::addByte(unsigned char byte)
 {
-    if (Laenge < maxLaenge)
-        Daten[Laenge++] = byte;
+    addBytes(&byte, 1);
+}
+
+void CSpeicherBereich::addBytes(const unsigned char* bytes, unsigned int n)
+{
+    n = std::min(n, maxLaenge - getLaenge());
+    // The storage at least doubles when it grows: an area holds at most twice
+    // its length, and never more than maxLaenge.
+    try {
+        if (Daten.size() + n > Daten.capacity())
+            Daten.reserve(std::min<std::size_t>(std::max(2 * Daten.capacity(), Daten.size() + n), maxLaenge));
+        Daten.insert(Daten.end(), bytes, bytes + n);
+    } catch (const std::bad_alloc&) {
+        throw Poco::Exception("Cannot allocate memory", 0);
+    }
 }
 
 bool CSpeicherBereich::voll() const
 {
-    return Laenge >= maxLaenge;
+    return Daten.size() >= maxLaenge;
 }
 
 void CSpeicherBereich::setAnfangsAdresse(unsigned int addr)
@@ -68,10 +82,18 @@ unsigned int CSpeicherBereich::getAnfangsAdresse() const
     return AnfangsAdresse;
 }
 
+unsigned int CSpeicherBereich::getKapazitaet() const
+{
+    return static_cast<unsigned int>(Daten.capacity());
+}
+
 // --- reader -----------------------------------------------------------------
 
 CSRecordDatei::CSRecordDatei(const std::string& DateiName)
     : DateiZeiger(nullptr)
+    , Puffer(PufferLaenge)
+    , PufferPos(0)
+    , PufferEnde(0)
     , Position(0)
     , ZeilenIndex(0)
     , ZeilenLaenge(0)
@@ -80,6 +102,7 @@ CSRecordDatei::CSRecordDatei(const std::string& DateiName)
     , Checksum(0)
     , DieserBereich(nullptr)
     , GesamtLaenge(0)
+    , Bloecke(0)
 {
     Zeile[0] = '\0';
     iSpeicherBereiche = SpeicherBereiche.begin();
@@ -117,7 +140,7 @@ unsigned int CSRecordDatei::getGesamtLaenge() const
 
 void CSRecordDatei::liesDatei(const std::string& DateiName)
 {
-    DateiZeiger = std::fopen(DateiName.c_str(), "r");
+    DateiZeiger = imagefile::openRegularFile(DateiName);
     if (DateiZeiger == nullptr)
         throw Poco::Exception("Unable to open file : " + DateiName, 0);
 
@@ -158,26 +181,63 @@ void CSRecordDatei::liesDatei(const std::string& DateiName)
     iSpeicherBereiche = SpeicherBereiche.begin();
 }
 
+bool CSRecordDatei::fuellePuffer(const std::string& DateiName)
+{
+    PufferPos = 0;
+    PufferEnde = std::fread(Puffer.data(), 1, Puffer.size(), DateiZeiger);
+    if (PufferEnde == 0 && std::ferror(DateiZeiger))
+        throw Poco::Exception("Unable to read file : " + DateiName, 0);
+    return PufferEnde > 0;
+}
+
 bool CSRecordDatei::liesZeile(const std::string& DateiName)
 {
-    if (std::fgets(Zeile, MaxZeilenLaenge, DateiZeiger) == nullptr) {
-        if (std::ferror(DateiZeiger))
-            throw Poco::Exception("Unable to read file : " + DateiName, 0);
+    if (PufferPos == PufferEnde && !fuellePuffer(DateiName))
         return false;
-    }
     ++Position;
-    ZeilenLaenge = static_cast<unsigned int>(std::strlen(Zeile));
-    HexLaenge = ZeilenLaenge;
-    while (HexLaenge > 0 && (Zeile[HexLaenge - 1] == '\n' || Zeile[HexLaenge - 1] == '\r'))
+    // Up to the line feed, at most MaxZeilenLaenge - 1 characters; every
+    // character counts, a zero octet included. The line must end within the
+    // buffer, with the same room for the text whether it ends in LF or CR LF
+    // (checked below); a longer one is refused as a whole, so its tail is
+    // never read as a record of its own.
+    const std::size_t room = MaxZeilenLaenge - 1;
+    std::size_t n = 0;
+    bool lineFeed = false;
+    while (PufferPos < PufferEnde || fuellePuffer(DateiName)) {
+        // One character beyond the room shows whether the line ends there.
+        const char* start = Puffer.data() + PufferPos;
+        const std::size_t window = std::min(PufferEnde - PufferPos, room - n + 1);
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', window));
+        const std::size_t take = end != nullptr ? static_cast<std::size_t>(end - start) : window;
+        if (n + take > room)
+            fehler("Illegal record length at ");
+        std::memcpy(Zeile + n, start, take);
+        n += take;
+        PufferPos += take;
+        if (end != nullptr) {
+            ++PufferPos;
+            lineFeed = true;
+            break;
+        }
+    }
+    Zeile[n] = '\0';
+    ZeilenLaenge = static_cast<unsigned int>(n) + (lineFeed ? 1 : 0);
+    HexLaenge = static_cast<unsigned int>(n);
+    if (HexLaenge > 0 && Zeile[HexLaenge - 1] == '\r')
         --HexLaenge;
     ZeilenIndex = 4;
     Checksum = 0;
+    if (HexLaenge > MaxZeilenLaenge - 2)
+        fehler("Illegal record length at ");
     if (ZeilenLaenge < 6)
         fehler("Line too short at position ");
     if (Zeile[0] != 'S')
         fehler("Unexpected character at position ");
     AnzahlBytes = hex2byte(Zeile + 2);
     Checksum = static_cast<unsigned char>(AnzahlBytes);
+    // Nothing but the line end after the checksum, in a record of any type.
+    if (HexLaenge > (AnzahlBytes + 2) * 2)
+        fehler("Illegal record length at ");
     return true;
 }
 
@@ -195,8 +255,20 @@ void CSRecordDatei::liesDaten(unsigned int addr, unsigned int numBytes)
     } else {
         DieserBereich->setAnfangsAdresse(addr);
     }
-    for (unsigned int i = 0; i < numBytes; ++i) {
-        DieserBereich->addByte(liesNaechstesByte());
+    // The record's octets first (a count field allows at most 255), then into
+    // the area in one piece, or two where it fills the area.
+    unsigned char octets[256];
+    for (unsigned int i = 0; i < numBytes; ++i)
+        octets[i] = liesNaechstesByte();
+    for (unsigned int done = 0; done < numBytes;) {
+        const unsigned int length = DieserBereich->getLaenge();
+        const unsigned int n = std::min(numBytes - done, CSpeicherBereich::maxLaenge - length);
+        // Every block of the transfer that the octets begin counts against the bound.
+        Bloecke += (length + n + BlockLaenge - 1) / BlockLaenge - (length + BlockLaenge - 1) / BlockLaenge;
+        if (Bloecke > MaxGesamtLaenge / BlockLaenge)
+            fehler("Image too large at position ");
+        DieserBereich->addBytes(octets + done, n);
+        done += n;
         if (DieserBereich->voll()) {
             const unsigned int next = DieserBereich->getAnfangsAdresse() + CSpeicherBereich::maxLaenge;
             GesamtLaenge += CSpeicherBereich::maxLaenge;

@@ -5,7 +5,22 @@
 // memory area, Datei = file, Zeile = line, lies = read, Laenge = length,
 // Adresse = address, voll = full). A reader exists only fully read: the
 // constructor throws Poco::Exception (code 0) and leaves nothing behind.
+//
+// Memory follows the data, not the number of records: an area holds the
+// octets its records put in it and grows with them up to 131072 octets, so a
+// file of many tiny areas costs about what it carries. The image may hold at
+// most MaxGesamtLaenge (16 MiB), counted as the engine sends it, every area
+// in whole blocks of BlockLaenge (128) octets: more than any KNX RF device
+// holds, and a bound on the areas (131072) that tiny records can make. A
+// larger image fails with "Image too large at position " and the line number.
+//
+// Lines: a record's text may have at most MaxZeilenLaenge - 2 (256)
+// characters, followed by its line end ("\n", "\r\n", or the end of the file
+// on the last line). A longer line, or anything after the checksum the
+// count field places, fails with "Illegal record length at " and the line number:
+// no line is read in pieces.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -39,22 +54,27 @@ public:
     unsigned int read(unsigned char* buffer, unsigned int bufLen) override;
     int seek(unsigned int pos) override;
 
-    // The reader never adds to a full area.
+    // The reader never adds to a full area; octets beyond maxLaenge are
+    // dropped. "Cannot allocate memory" when the area cannot grow.
     void addByte(unsigned char byte);
+    void addBytes(const unsigned char* bytes, unsigned int n);
     bool voll() const;
     void setAnfangsAdresse(unsigned int addr);
     unsigned int getAnfangsAdresse() const;
+    // Octets the area holds in memory: at least its length, at most twice it.
+    unsigned int getKapazitaet() const;
 
 private:
     unsigned int AnfangsAdresse;
-    unsigned char Daten[maxLaenge];
+    std::vector<unsigned char> Daten; // the octets added so far: the area's length
     unsigned int AktuellePosition;
-    unsigned int Laenge;
 };
 
 class CSRecordDatei {
 public:
     static const unsigned int MaxZeilenLaenge = 258;
+    static const unsigned int BlockLaenge = 128;
+    static const unsigned int MaxGesamtLaenge = 0x1000000;
 
     explicit CSRecordDatei(const std::string& DateiName);
     ~CSRecordDatei();
@@ -68,8 +88,11 @@ public:
     unsigned int getGesamtLaenge() const;
 
 private:
+    static const std::size_t PufferLaenge = 16384;
+
     void liesDatei(const std::string& DateiName);
     bool liesZeile(const std::string& DateiName);
+    bool fuellePuffer(const std::string& DateiName);
     void liesDaten(unsigned int addr, unsigned int numBytes);
     unsigned char liesNaechstesByte();
     unsigned char hex2byte(const char* hex);
@@ -83,6 +106,9 @@ private:
     std::vector<CSpeicherBereich*> SpeicherBereiche;
     std::vector<CSpeicherBereich*>::iterator iSpeicherBereiche;
     FILE* DateiZeiger;
+    std::vector<char> Puffer; // the file is read in chunks, lines are taken from here
+    std::size_t PufferPos;
+    std::size_t PufferEnde;
     char Zeile[MaxZeilenLaenge];
     unsigned int Position;
     unsigned int ZeilenIndex;
@@ -92,6 +118,7 @@ private:
     unsigned char Checksum;
     CSpeicherBereich* DieserBereich;
     unsigned int GesamtLaenge;
+    unsigned int Bloecke; // blocks of the finished areas and of the one being filled
 };
 
 } // namespace srec

@@ -14,7 +14,7 @@
 //      and keeps alive until the update thread has ended.
 //   4. engine->updateImage(path): starts the update thread and returns true;
 //      false (nothing started) while an earlier run is still active. The
-//      bridge checks that the file exists first (helperclass::fileExists).
+//      bridge first checks that it is a regular file (imagefile).
 //   5. The listener is called on the update thread: initVal(total / 128),
 //      per area setBlocksForTransmission / setCurrentBlockNo(0) /
 //      setBlockSize(128) / setPageSize(512) / setCurrentPage, setVal(n)

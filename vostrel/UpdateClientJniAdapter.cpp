@@ -7,7 +7,7 @@
 #include "vostrel/UpdateClientJavaNames.h"
 #include "vostrel/UpdaterCallbackObj.h"
 #include "updateClient/dllMain.h"
-#include "updateClient/helperclass.h"
+#include "updateClient/ImageFile.h"
 #include "zadode/access/FT12_SerialPort.h"
 #include "zadode/connector/KitLog.h"
 #include "zadode/knx/SixByteArray.h"
@@ -278,7 +278,9 @@ void UpdateClientJniAdapter::startUpdate(JNIEnv* env, jobject, jstring imagePath
             return;  // OutOfMemoryError is pending
         path = chars.str();
     }
-    if (!imagePath || !helperclass::fileExists(path.c_str()))
+    // Only a regular file is an image; the check opens it without blocking, so a FIFO or a
+    // device cannot hold this thread while it has the lock and a call-gate pass.
+    if (!imagePath || !imagefile::isRegularFile(path))
     {
         ThrowJavaException(env, sig, "Das Update-Image wurde nicht gefunden.", -1,
                            updateclientjni::UpdateClientFailedException);

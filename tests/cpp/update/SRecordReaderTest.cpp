@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -61,6 +62,8 @@ class Reader : public ::testing::Test {
 protected:
     std::string write(const std::string& text)
     {
+        if (!path.empty())
+            unlink(path.c_str());
         path = "/tmp/update_srec_" + std::to_string(getpid()) + "_" + std::to_string(++serial) + ".s19";
         std::ofstream(path) << text;
         return path;
@@ -200,11 +203,128 @@ TEST_F(Reader, FilesThatCannotBeOpenedOrReadFail)
     } catch (const Poco::Exception& e) {
         EXPECT_EQ(e.message(), "Unable to open file : /nonexistent/image.s19");
     }
+    // A directory is no image file; /proc/self/mem is a regular file whose read fails.
     try {
         srec::CSRecordDatei reader("/tmp");
         FAIL();
     } catch (const Poco::Exception& e) {
-        EXPECT_EQ(e.message(), "Unable to read file : /tmp");
+        EXPECT_EQ(e.message(), "Unable to open file : /tmp");
+    }
+    try {
+        srec::CSRecordDatei reader("/proc/self/mem");
+        FAIL();
+    } catch (const Poco::Exception& e) {
+        EXPECT_EQ(e.message(), "Unable to read file : /proc/self/mem");
+    }
+}
+
+// n areas of one octet each: an S1 record of one octet, then a termination record.
+std::string oneOctetAreas(unsigned int n, char termination = '9')
+{
+    std::string text;
+    for (unsigned int i = 0; i < n; ++i)
+        text += record('1', (i * 16) & 0xFFFF, {static_cast<unsigned char>(i)}, 2) + record(termination, 0, {}, 2);
+    return text;
+}
+
+TEST_F(Reader, AnAreaHoldsWhatItsRecordsCarry)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        unsigned int areas;
+    } cases[] = {
+        {"one-octet areas ended by S9", oneOctetAreas(2000), 2000},
+        {"one-octet areas ended by S5", oneOctetAreas(300, '5'), 300},
+        {"one-octet S3 areas ended by S7", [] {
+             std::string t;
+             for (unsigned int i = 0; i < 300; ++i)
+                 t += record('3', 0xFFFFFFFF - i, {1}, 4) + record('7', 0, {}, 4);
+             return t;
+         }(), 300},
+        {"two-octet S2 areas ended by S8", [] {
+             std::string t;
+             for (unsigned int i = 0; i < 300; ++i)
+                 t += record('2', i << 8, {1, 2}, 3) + record('8', 0, {}, 3);
+             return t;
+         }(), 300},
+        {"a run one octet longer than an area", run('3', 0x1000, pattern(131073)) + record('7', 0, {}, 4), 2},
+        {"a run of 200 octets", run('1', 0x100, pattern(200)) + record('9', 0, {}, 2), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        srec::CSRecordDatei reader(write(c.text));
+        unsigned int areas = 0;
+        std::uint64_t held = 0;
+        for (srec::ICSpeicherBereich* a = reader.getNaechstenBereich(true); a != nullptr;
+             a = reader.getNaechstenBereich(false)) {
+            const unsigned int capacity = static_cast<srec::CSpeicherBereich*>(a)->getKapazitaet();
+            EXPECT_GE(capacity, a->getLaenge()) << c.name;
+            EXPECT_LE(capacity, 2 * a->getLaenge()) << c.name;
+            held += capacity;
+            ++areas;
+        }
+        EXPECT_EQ(areas, c.areas) << c.name;
+        EXPECT_LE(held, 2ull * reader.getGesamtLaenge()) << c.name;
+    }
+}
+
+TEST_F(Reader, AnImageOfMoreThan16MiBInBlocksIsRefused)
+{
+    // Every area counts in whole blocks of 128 octets, as the engine sends it:
+    // 131072 one-octet areas are 16 MiB, one more is too many.
+    const std::string limit = oneOctetAreas(131072);
+    {
+        srec::CSRecordDatei reader(write(limit));
+        EXPECT_EQ(reader.getGesamtLaenge(), 131072u);
+    }
+    EXPECT_EQ(failure(limit + oneOctetAreas(1)), "Image too large at position 262145");
+}
+
+TEST_F(Reader, ALineEndsAfterItsChecksumAndWithinTheBuffer)
+{
+    const std::string end = record('9', 0, {}, 2);
+    std::string data = record('1', 0x100, {1, 2, 3}, 2);
+    data.pop_back(); // without its line end
+    // A header line cut by the buffer, its tail a data record of its own.
+    const std::string hidden = "S07E" + std::string(253, '0') + record('1', 0, {0xAA}, 2);
+    // The longest record: 123 data octets, 256 characters before the line end.
+    const std::string longest = record('1', 0, pattern(123), 2);
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {hidden + end, "Illegal record length at 1"},
+        {data + "FF\n" + end, "Illegal record length at 1"},
+        {data + " \n" + end, "Illegal record length at 1"},
+        {data + "\r\r\n" + end, "Illegal record length at 1"},
+        {record('1', 0, {1}, 2) + "S9030000FCS1040000AA51\n", "Illegal record length at 2"},
+        {record('1', 0, {1}, 2) + "S0030000FC00\n" + end, "Illegal record length at 2"},
+        {longest.substr(0, 256) + "0\r\n" + end, "Illegal record length at 1"},
+        {longest.substr(0, 256) + "0\n" + end, "Illegal record length at 1"},
+        {longest.substr(0, 256) + "00" + end, "Illegal record length at 1"},
+        {record('1', 0, {1}, 2) + longest.substr(0, 256) + "0", "Illegal record length at 2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(c.text), c.message) << c.text.substr(0, 80);
+}
+
+TEST_F(Reader, WindowsLineEndsAndALastLineWithoutLineEndAreRead)
+{
+    const Bytes longest = pattern(123);
+    std::string text = "S00600004844521B\n" + record('1', 0, longest, 2) + run('1', 123, pattern(64)) + record('9', 0, {}, 2);
+    std::string crlf;
+    for (char ch : text)
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    Bytes all = longest;
+    const Bytes more = pattern(64);
+    all.insert(all.end(), more.begin(), more.end());
+    for (const std::string& t : {crlf, text.substr(0, text.size() - 1), crlf.substr(0, crlf.size() - 2)}) {
+        srec::CSRecordDatei reader(write(t));
+        std::vector<unsigned int> addr;
+        const std::vector<Bytes> areas = areasOf(reader, addr);
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_EQ(areas[0], all);
     }
 }
 

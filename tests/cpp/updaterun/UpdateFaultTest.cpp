@@ -150,7 +150,7 @@ TEST(UpdateFault, AMalformedImageFailsEveryMemberWithoutATelegram)
     EXPECT_TRUE(run.sent(since).empty());
 
     // A path that opens but cannot be read, and a missing file, the same way.
-    for (const std::string& path : {std::string("/tmp"), std::string("/nonexistent/image.s19")}) {
+    for (const std::string& path : {std::string("/proc/self/mem"), std::string("/nonexistent/image.s19")}) {
         const int before = static_cast<int>(run.listener.calls({"setValMax"}).size());
         ASSERT_TRUE(run.waitIdle());
         ASSERT_TRUE(run.engine->updateImage(path));

@@ -10,6 +10,9 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import com.mobek.dravolix.dravolixbox.transformation.UpdateClientFailedException;
 import com.mobek.dravolix.dravolixbox.transformation.UpdateProcessActiveException;
 import com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.Native;
+import java.io.FileOutputStream;
+import java.io.IOException;
+import java.io.RandomAccessFile;
 import java.nio.file.Path;
 import java.util.Arrays;
 import java.util.List;
@@ -139,5 +142,64 @@ class UpdateClientFrameTest extends UpdateClientTestBase {
         assertTrue(client.isUpdateProcessActive(ref));
         assertTrue(recorder.reports.isEmpty());
         client.closeUpdateProcess(ref);
+    }
+    @Test
+    void startUpdateRefusesAPathThatIsNoRegularFileWithoutWaitingOnIt(@org.junit.jupiter.api.io.TempDir Path dir)
+            throws Exception {
+        Path fifo = dir.resolve("image.s19");
+        assertEquals(0, new ProcessBuilder("mkfifo", fifo.toString()).inheritIO().start().waitFor());
+        client.createUpdateProcess(ref);
+        String missing = own("startUpdate(JNIEnv*, _jobject*, _jstring*)", "Das Update-Image wurde nicht gefunden.");
+        try (FifoWriter writer = new FifoWriter(fifo)) {
+            try {
+                for (String path : List.of(fifo.toString(), dir.toString(), "/dev/null")) {
+                    assertRaises(UpdateClientFailedException.class, missing, () -> client.startUpdate(ref, path));
+                }
+                assertTrue(client.isUpdateProcessActive(ref));
+                assertTrue(recorder.reports.isEmpty());
+            } finally {
+                // Closed while the writer still serves: a run started on the FIFO ends at its end of file.
+                client.closeUpdateProcess(ref);
+            }
+        }
+    }
+
+    /**
+     * Opens a FIFO for writing again and again, so that an open for reading that waits for a
+     * writer returns (and reads the end of the file) instead of hanging the test.
+     */
+    private static final class FifoWriter implements AutoCloseable {
+        private final Path fifo;
+        private final Thread thread;
+        private volatile boolean stop;
+
+        FifoWriter(Path fifo) {
+            this.fifo = fifo;
+            thread = new Thread(this::serve, "fifo-writer");
+            thread.setDaemon(true);
+            thread.start();
+        }
+
+        private void serve() {
+            while (!stop) {
+                try (FileOutputStream out = new FileOutputStream(fifo.toFile())) {
+                    // nothing written: the reader sees the end of the file
+                } catch (IOException e) {
+                    return;
+                }
+            }
+        }
+
+        @Override
+        public void close() throws Exception {
+            stop = true;
+            // An open for reading and writing never waits on a FIFO and frees a writer waiting in its open.
+            while (thread.isAlive()) {
+                try (RandomAccessFile release = new RandomAccessFile(fifo.toFile(), "rw")) {
+                    // opened and closed
+                }
+                thread.join(50);
+            }
+        }
     }
 }

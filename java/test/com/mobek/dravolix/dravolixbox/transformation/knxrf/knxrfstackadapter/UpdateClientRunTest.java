@@ -6,7 +6,6 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.mobek.dravolix.dravolixbox.transformation.UpdateClientFailedException;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.stream.Collectors;
@@ -133,9 +132,9 @@ class UpdateClientRunTest extends UpdateClientTestBase {
     void anImageThatOpensButCannotBeReadFailsEveryDeviceAndEnds() throws Exception {
         client.createUpdateProcess(ref);
         addDevice(0x1101, 0x00FA_0000_0001L);
-        Path directory = Files.createDirectory(dir.resolve("not-an-image.s19"));
         client.enableUpdateStatus(ref);
-        client.startUpdate(ref, directory.toString());
+        // A regular file whose every read fails (EIO at offset 0).
+        client.startUpdate(ref, "/proc/self/mem");
         List<Report> reports = recorder.untilCompletion(60);
         Report last = reports.get(reports.size() - 2);
         assertEquals(2, last.status);
