@@ -3,6 +3,8 @@
 
 #include "updateClient/CSrecords.h"
 #include "updateClient/ITUpdaterObj.h"
+#include "updateClient/LazyConfirmUsers.h"
+#include "updateClient/UpdateIdBases.h"
 #include "updateClient/UpdateLog.h"
 #include "updateClient/helperclass.h"
 #include "updateClient/include/update/m_update_definitions.h"
@@ -10,6 +12,7 @@
 
 #include <Poco/Exception.h>
 
+#include <chrono>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -50,6 +53,7 @@ CUpdate::CUpdate()
     , cancelThread(false)
     , domainAddressSet(false)
     , updateID(0)
+    , updateIDClaimed(false)
     , deviceBitMask(0)
     , lazyConfirm_sav(false)
     , subType(SUBTYPE_UNDEFINED)
@@ -87,7 +91,7 @@ CUpdate::CUpdate(std::shared_ptr<zadode::access::FT12_SerialPort> _serialPort,
 CUpdate::~CUpdate()
 {
     if (thread != nullptr) {
-        cancelThread = true;
+        requestCancel();
         try {
             thread->join();
         } catch (...) {
@@ -95,9 +99,11 @@ CUpdate::~CUpdate()
         delete thread;
         thread = nullptr;
     }
+    if (updateIDClaimed)
+        UpdateIdBases::release(updateID);
     if (serialPort) {
         try {
-            serialPort->setLazyConfirm(lazyConfirm_sav);
+            LazyConfirmUsers::giveBack(serialPort);
         } catch (...) {
         }
     }
@@ -112,12 +118,15 @@ void CUpdate::release()
 
 void CUpdate::setSerialPort(std::shared_ptr<zadode::access::FT12_SerialPort> _serialPort)
 {
+    if (serialPort)
+        LazyConfirmUsers::giveBack(serialPort);
     serialPort = _serialPort;
     if (!serialPort)
         return;
-    // Every exchange relies on the port's confirmation wait.
+    // Every exchange relies on the port's confirmation wait; another process
+    // on the port may have switched it off already.
     lazyConfirm_sav = serialPort->isLazyConfirm();
-    serialPort->setLazyConfirm(false);
+    LazyConfirmUsers::take(serialPort);
     if (domainAddressSet && serialPortIsOpen()) {
         try {
             serialPort->setRfDomainAddress(domainAddress.toVector());
@@ -144,8 +153,13 @@ void CUpdate::setDomainAddress(RfDomainAddress _domainAddress)
 
 void CUpdate::setUpdateID()
 {
+    // The clock's base, raised past the bases of the other live processes:
+    // two processes made within one second must not share their devices' IDs.
     const unsigned long long seconds = static_cast<unsigned long long>(std::time(nullptr));
-    updateID = static_cast<unsigned int>(seconds % 16777216ULL) << 8;
+    if (updateIDClaimed)
+        UpdateIdBases::release(updateID);
+    updateID = UpdateIdBases::claim(static_cast<unsigned int>(seconds % 16777216ULL) << 8);
+    updateIDClaimed = true;
     for (CDevice& device : devices)
         device.setUpdateID(updateID);
 }
@@ -271,7 +285,19 @@ bool CUpdate::waitForRunEnd(long milliseconds)
 
 void CUpdate::requestCancel()
 {
-    cancelThread = true;
+    {
+        std::lock_guard<std::mutex> lock(pauseMutex);
+        cancelThread = true;
+    }
+    pauseCv.notify_all();
+}
+
+bool CUpdate::pause(long milliseconds)
+{
+    std::unique_lock<std::mutex> lock(pauseMutex);
+    if (milliseconds > 0)
+        pauseCv.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return cancelThread.load(); });
+    return !cancelThread;
 }
 
 void CUpdate::cancel()
@@ -348,30 +374,47 @@ void CUpdate::runSequence()
     if (updaterObj != nullptr)
         updaterObj->initVal(static_cast<int>(total));
 
+    // A cancel ends the run at the next of these checks, or in a pause: the
+    // devices stay as the steps so far left them, and nothing is reported.
+
     // Preparation: own Update IDs, update stack.
     setUpdateIDs();
+    if (cancelThread)
+        return;
     setTransUpdateStack();
-    helperclass::wait(getPauses().afterStart);
+    if (!pause(getPauses().afterStart))
+        return;
 
     // Test phase: start, image check and correction answered by each device.
     for (std::size_t k = 0; k < devices.size(); ++k) {
         CDevice& device = devices[k];
+        if (cancelThread)
+            return;
         if (!testUpdateStartREQ(static_cast<unsigned int>(k))) {
-            dropOutAfterTest(k);
+            if (!dropOutAfterTest(k))
+                return;
             continue;
         }
-        helperclass::wait(getPauses().afterStart);
+        if (!pause(getPauses().afterStart))
+            return;
         if (!imageCheckREQ(static_cast<int>(device.getUpdateID()))) {
-            dropOutAfterTest(k);
+            if (!dropOutAfterTest(k))
+                return;
             continue;
         }
-        helperclass::wait(getPauses().afterTest);
+        if (!pause(getPauses().afterTest))
+            return;
         if (!testCorrectTransmissionErrors(device.getUpdateID())) {
-            dropOutAfterTest(k);
+            if (!dropOutAfterTest(k))
+                return;
             continue;
         }
-        helperclass::wait(getPauses().afterTest);
+        if (!pause(getPauses().afterTest))
+            return;
     }
+    if (cancelThread)
+        return;
+    // With no device left (an empty list included) the radio is not kept busy for nobody.
     if (!anyDeviceAvailable()) {
         reportValMax();
         return;
@@ -380,17 +423,20 @@ void CUpdate::runSequence()
     // Transfer, area by area.
     for (srec::ICSpeicherBereich* area = image->getNaechstenBereich(true); area != nullptr;
          area = image->getNaechstenBereich(false)) {
+        if (cancelThread)
+            return;
         updateStartREQ(area);
-        helperclass::wait(getPauses().afterStart);
+        if (!pause(getPauses().afterStart))
+            return;
         transmitImage();
         for (std::size_t k = 0; k < devices.size(); ++k) {
             CDevice& device = devices[k];
             if (!device.deviceAvail())
                 continue;
             for (int attempt = 0; attempt < TRANSMISSION_ERROR_RETRIES; ++attempt) {
+                if (cancelThread)
+                    return;
                 if (attempt < TRANSMISSION_ERROR_RETRIES - 1) {
-                    if (cancelThread)
-                        return;
                     if (!device.getUpdateMember())
                         break;
                     if (!imageCheckREQ(static_cast<int>(device.getUpdateID())))
@@ -413,9 +459,14 @@ void CUpdate::runSequence()
     // Completion: every updated device back to its standard stack.
     for (std::size_t k = 0; k < devices.size(); ++k) {
         CDevice& device = devices[k];
+        if (cancelThread)
+            return;
         if (!device.deviceAvail())
             continue;
-        if (setTransStandardStack(&device)) {
+        const bool back = setTransStandardStack(&device);
+        if (cancelThread)
+            return;
+        if (back) {
             settled[k] = true;
         } else {
             // Updated, but not running its standard stack again.
@@ -425,10 +476,14 @@ void CUpdate::runSequence()
     reportValMax();
 }
 
-void CUpdate::dropOutAfterTest(std::size_t k)
+bool CUpdate::dropOutAfterTest(std::size_t k)
 {
     CDevice& device = devices[k];
+    if (cancelThread)
+        return false;
     const bool back = setTransStandardStack(&device);
+    if (cancelThread)
+        return false;
     if (updaterObj != nullptr) {
         const SerialNumber serial(device.getSerialNumber());
         if (back)
@@ -438,6 +493,7 @@ void CUpdate::dropOutAfterTest(std::size_t k)
     }
     settled[k] = true;
     device.setDeviceAvail(false);
+    return true;
 }
 
 bool CUpdate::anyDeviceAvailable()

@@ -18,7 +18,9 @@
 #include <Poco/Thread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,8 +80,9 @@ public:
     unsigned short getCurrentBlockTransNo() override;
     unsigned int getBlocksWithTransmissionErrorsSize() override;
 
-    // Joins a run still active (after setting the cancel flag) and gives the
-    // port its lazy-confirmation setting back. Never on the update thread.
+    // Joins a run still active (after setting the cancel flag), frees the
+    // Update ID base and lets go of the port's lazy confirmation (the last
+    // process on the port gives it its setting back). Never on the update thread.
     virtual ~CUpdate();
     // The update thread's body.
     void run() override;
@@ -87,8 +90,15 @@ public:
     // Sets the cancel flag and waits up to 10000 ms for the run to end;
     // Poco::TimeoutException when it has not (the engine keeps the thread).
     // On the update thread itself only the flag is set.
+    //
+    // The run looks at the flag before each step and each try of an exchange,
+    // and every pause of the run wakes at once on it, so a cancel ends the run
+    // after the exchange under way (a listener call that blocks can still
+    // outlast the wait). A cancelled run leaves the devices where they are
+    // and reports nothing more, setValMax included.
     void cancel();
-    // Sets the cancel flag only: the run stops at its next check, nobody waits for it.
+    // Sets the cancel flag and wakes a pause under way; the run stops at its
+    // next check, nobody waits for it.
     void requestCancel();
     // True from updateImage until the run has returned.
     bool isRunning() const;
@@ -118,11 +128,18 @@ private:
     bool processDevice(CDevice* device);
     unsigned int getCurrentPage();
     void logGivingUp(const char* prefix, CDevice& device);
+    // The individual addresses of the listed devices whose bit the Update
+    // ID's selector octet has: the only senders whose answers count.
+    std::vector<unsigned short> addressedDevices(unsigned int updID);
+    // Waits the given time unless the run is cancelled meanwhile; false when
+    // cancelled (at once when the flag is set already).
+    bool pause(long milliseconds);
 
     // The run's steps (run()).
     void resetRunState();
     void runSequence();
-    void dropOutAfterTest(std::size_t k);
+    // False, without a report, when the run was cancelled.
+    bool dropOutAfterTest(std::size_t k);
     bool anyDeviceAvailable();
     void reportUnfinishedAsFailed();
     void reportDeviceWithError(std::size_t k);
@@ -131,12 +148,16 @@ private:
     std::string imageName;
     Poco::Thread* thread;
     std::atomic<bool> cancelThread;
+    // The run's pauses wait on this condition; requestCancel signals it.
+    std::mutex pauseMutex;
+    std::condition_variable pauseCv;
     static std::atomic<int> trialTimeOutMS;
     std::vector<CDevice> devices;
     RfDomainAddress domainAddress;
     bool domainAddressSet;
     std::shared_ptr<zadode::access::FT12_SerialPort> serialPort;
     unsigned int updateID;
+    bool updateIDClaimed; // updateID is held in UpdateIdBases
     unsigned char deviceBitMask;
     bool lazyConfirm_sav;
     unsigned int subType;

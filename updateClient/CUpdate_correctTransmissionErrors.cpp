@@ -44,6 +44,9 @@ bool CUpdate::correctTransmissionErrors(unsigned int _device)
             updaterObj->setBlocksForTransmission(static_cast<int>(missing.size()));
         unsigned char buffer[TRANS_BUFFER_SZ];
         for (unsigned short block : missing) {
+            // A cancelled run ends the pass; the run leaves at its next check.
+            if (cancelThread)
+                break;
             currentBlockTransNo = block;
             if (Bereich->seek(static_cast<unsigned int>(block) * TRANS_BUFFER_SZ) != 0) {
                 // Not a block of this area: nothing to send for it.

@@ -31,6 +31,11 @@ bool CUpdate::waitForStackAfterReboot(CDevice* device)
         return false;
     device->setDeviceAvail(false);
     for (int poll = 0; poll < StackPolls; ++poll) {
+        if (cancelThread) {
+            // The wait is given up: the device counts as available again, as after a poll.
+            device->setDeviceAvail(true);
+            return false;
+        }
         try {
             if (device->getUpdateCond() == UPDATE_UPD_STACK_RUNNING_AFTER_RESET)
                 return false;
@@ -61,7 +66,7 @@ bool CUpdate::waitForStackAfterReboot(CDevice* device)
             UPDATE_LOG_ERROR(e.displayText());
         }
         device->setDeviceAvail(true);
-        helperclass::wait(getPauses().stackPoll);
+        pause(getPauses().stackPoll);
     }
     return false;
 }

@@ -19,12 +19,6 @@
 
 namespace {
 
-void pause(int milliseconds)
-{
-    if (milliseconds > 0)
-        helperclass::wait(milliseconds);
-}
-
 void appendLittleEndian(std::vector<unsigned char>& data, unsigned int value, unsigned int octets)
 {
     for (unsigned int i = 0; i < octets; ++i)
@@ -33,13 +27,24 @@ void appendLittleEndian(std::vector<unsigned char>& data, unsigned int value, un
 
 } // namespace
 
+std::vector<unsigned short> CUpdate::addressedDevices(unsigned int updID)
+{
+    std::vector<unsigned short> addresses;
+    for (std::size_t k = 0; k < devices.size() && k < NUM_UPDATE_DEVICES; ++k)
+        if ((updID >> k) & 1U)
+            addresses.push_back(devices[k].getIndividualAddress());
+    return addresses;
+}
+
 bool CUpdate::send(unsigned int _subType, int _trialTimeOutMS, unsigned int updID, std::vector<unsigned char>& data)
 {
     std::shared_ptr<zadode::services::ServicePort> servicePort
         = std::make_shared<zadode::services::ServicePort>(serialPort);
     p_ICUpdateWrapperType wrapper(CreateCUpdateWrapperClassInstance(this));
     zadode::services::UpdateClientSoftware service(servicePort, wrapper);
-    for (int trial = 0; trial < MAX_TRIALS_SEND; ++trial) {
+    service.acceptAnswersFrom(addressedDevices(updID));
+    // A cancelled run sends nothing more; a try under way is the last.
+    for (int trial = 0; trial < MAX_TRIALS_SEND && !cancelThread; ++trial) {
         try {
             service.run(_subType, updID, data, 1);
             return true;
@@ -47,7 +52,8 @@ bool CUpdate::send(unsigned int _subType, int _trialTimeOutMS, unsigned int updI
             UPDATE_LOG_INFO(e.displayText());
             UPDATE_LOG_ERROR(
                 Poco::format("CUpdate::sendRequest() : transmission error, _trialTimeOutMS=%d, retry sending...", _trialTimeOutMS));
-            pause(_trialTimeOutMS);
+            if (!pause(_trialTimeOutMS))
+                break;
         }
     }
     return false;
@@ -93,8 +99,9 @@ bool CUpdate::sendRequest(unsigned int _subType)
 namespace {
 
 // Up to three tries of a property service; after a failed try the error,
-// the retry line and the pause. True once a try succeeded.
-template <class Attempt> bool withRetries(Attempt attempt, const char* retryLine, int pauseMs)
+// the retry line and the pause, which answers false when the run was
+// cancelled: then no further try. True once a try succeeded.
+template <class Attempt, class Pause> bool withRetries(Attempt attempt, const char* retryLine, Pause pause)
 {
     for (int trial = 0; trial < MAX_TRIALS_SEND; ++trial) {
         try {
@@ -103,7 +110,8 @@ template <class Attempt> bool withRetries(Attempt attempt, const char* retryLine
         } catch (const Poco::Exception& e) {
             UPDATE_LOG_ERROR(e.displayText());
             UPDATE_LOG_ERROR(retryLine);
-            pause(pauseMs);
+            if (!pause())
+                return false;
         }
     }
     return false;
@@ -114,6 +122,8 @@ template <class Attempt> bool withRetries(Attempt attempt, const char* retryLine
 bool CUpdate::propValWrite(std::vector<unsigned char>& data, unsigned char propID, unsigned short individualAddress,
     unsigned char objIdx, unsigned char numOfElem, unsigned short startIdx)
 {
+    if (cancelThread)
+        return false;
     zadode::services::PropertyValueWrite service(std::make_shared<zadode::services::ServicePort>(serialPort));
     return withRetries(
         [&] {
@@ -121,12 +131,14 @@ bool CUpdate::propValWrite(std::vector<unsigned char>& data, unsigned char propI
             if (updateLogInfoEnabled())
                 UPDATE_LOG_INFO(service.toString());
         },
-        "CUpdate::propValWrite() transmission error, retry sending", trialTimeOutMS);
+        "CUpdate::propValWrite() transmission error, retry sending", [this] { return pause(trialTimeOutMS); });
 }
 
 bool CUpdate::propValRead(unsigned int& retVal, unsigned char propID, unsigned short individualAddress,
     unsigned char objIdx, unsigned char numOfElem, unsigned short startIdx)
 {
+    if (cancelThread)
+        return false;
     zadode::services::PropertyValueRead service(std::make_shared<zadode::services::ServicePort>(serialPort));
     return withRetries(
         [&] {
@@ -135,7 +147,7 @@ bool CUpdate::propValRead(unsigned int& retVal, unsigned char propID, unsigned s
                 UPDATE_LOG_INFO(service.toString());
             retVal = helperclass::stdVecToUnsignedInt(zadode::services::PropertyValueRead_Out(service).getData());
         },
-        "CUpdate::propValRead() transmission error, retry reading", trialTimeOutMS);
+        "CUpdate::propValRead() transmission error, retry reading", [this] { return pause(trialTimeOutMS); });
 }
 
 void CUpdate::logGivingUp(const char* prefix, CDevice& device)
@@ -156,6 +168,10 @@ bool CUpdate::setUpdateIDs()
         }
         for (std::size_t k = 0; k < devices.size(); ++k) {
             CDevice& device = devices[k];
+            if (cancelThread) {
+                result = false;
+                break;
+            }
             if (device.getUpdateCond() == UPDATE_SET_UPDATE_ID_RESP)
                 continue;
             if (device.getSerialNumber().empty() || device.getIndividualAddress() == 0) {
@@ -174,6 +190,9 @@ bool CUpdate::setUpdateIDs()
                 device.setUpdateCond(UPDATE_SET_UPDATE_ID_RESP);
                 device.setUpdateID(id);
                 device.setDeviceAvail(true);
+            } else if (cancelThread) {
+                result = false;
+                break;
             } else {
                 logGivingUp("CUpdate::setUpdateIDs() giving up setting updateID, probably device not available, serNo = ",
                     device);

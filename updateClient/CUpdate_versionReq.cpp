@@ -1,7 +1,6 @@
 // Version request, stack switches and the test start.
 #include "updateClient/CUpdate.h"
 
-#include "updateClient/helperclass.h"
 #include "updateClient/include/update/m_update_definitions.h"
 
 bool CUpdate::getVersionRequest()
@@ -25,13 +24,13 @@ bool CUpdate::setTransStandardStack(CDevice* device)
     if (device == nullptr)
         return false;
     bool back = false;
-    for (int trial = 0; trial < MAX_TRIALS_SEND; ++trial) {
+    for (int trial = 0; trial < MAX_TRIALS_SEND && !cancelThread; ++trial) {
         device->deviceClearTransReq(UPDATE_STACK_TRANS_STD_REQ);
         sendRequest(UPDATE_STACK_TRANS_STD_REQ, device->getUpdateID());
         back = waitForStackAfterReboot(device);
         if (back)
             break;
-        helperclass::wait(getPauses().standardRetry);
+        pause(getPauses().standardRetry);
     }
     return back;
 }

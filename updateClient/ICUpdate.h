@@ -5,7 +5,8 @@
 // own, never from the update thread unless said so):
 //   1. CUpdate* engine = CreateCUpdateClassInstance(port, domainAddress, 200)
 //      (dllMain.h). The engine switches the port's lazy confirmation off for
-//      its life and draws its Update ID base from the clock.
+//      its life and draws its Update ID base from the clock, raised past the
+//      bases of the library's other live processes.
 //   2. Per device: p_ICDeviceType rec(CreateCDeviceClassInstance(serialBytes,
 //      individualAddress)); engine->addDevice(rec->p_getInstance()); then drop
 //      rec. The engine keeps its own copy. addDevice refuses (false, nothing
@@ -24,16 +25,19 @@
 //      failure: then every device still taking part is first reported
 //      through setDeviceWithError).
 //   6. engine->cancel() (CUpdate, not part of this interface): sets the
-//      cancel flag, which the run tests before every block and every image
-//      check, and joins the thread for at most 10000 ms; when the run has
-//      not ended by then it throws Poco::TimeoutException and the engine
-//      keeps the thread (cancel may be called again later). Called on the
-//      update thread itself (from a listener call) it only sets the flag.
-//      A cancelled run ends without setValMax.
+//      cancel flag, which the run tests before every step, every try of an
+//      exchange and every block and which wakes every pause, and joins the
+//      thread for at most 10000 ms; when the run has not ended by then (a
+//      listener call that blocks) it throws Poco::TimeoutException and the
+//      engine keeps the thread (cancel may be called again later). Called on
+//      the update thread itself (from a listener call) it only sets the flag.
+//      A cancelled run ends without setValMax and leaves the devices as they
+//      are.
 //   7. Release: delete the engine as a CUpdate (virtual destructor) or call
 //      release(), after cancel has succeeded or the run has ended, never on
-//      the update thread. The destructor joins a thread still running and
-//      gives the port its lazy-confirmation setting back.
+//      the update thread. The destructor joins a thread still running, frees
+//      the Update ID base and, when it is the last process on the port, gives
+//      the port its lazy-confirmation setting back.
 // A run may be started again with updateImage once the previous one ended:
 // CUpdate::isRunning() stays true until run() has returned, which is just
 // after setValMax, so updateImage from inside a listener call returns false.

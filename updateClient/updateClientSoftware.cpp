@@ -12,6 +12,8 @@
 #include "zadode/services/Telegrams.h"
 #include "zadode/utility/LoggerFormatter.h"
 
+#include <algorithm>
+
 namespace zadode {
 namespace services {
 
@@ -29,31 +31,19 @@ const std::string UpdateClientSoftware::Data_Out = "output.Data";
 namespace {
 
 typedef knx::UpdateClientSoftware_Write_Scaffold<RequestFrame> UpdateRequest;
+typedef knx::UpdateClientSoftware_Response_Scaffold<IndicationFrame> UpdateResponse;
 
 // The update-process part of an Update ID; the low octet selects devices.
 const unsigned int UpdateIdBaseMask = 0xFFFFFF00U;
 // Confirmation window of an image block (the port's fixed 100 ms).
 const unsigned int BlockConfirmTimeout = 100;
 
-// The response template, accepting only answers of this update process:
-// another base (an earlier run's, another gateway's) is not ours, and the
-// wait goes on.
-class UpdateResponse : public knx::UpdateClientSoftware_Response_Scaffold<IndicationFrame> {
-public:
-    explicit UpdateResponse(unsigned int updateId)
-        : base_(updateId & UpdateIdBaseMask)
-    {
-    }
-
-    bool isValid() const override
-    {
-        return UpdateClientSoftware_Response_Scaffold::isValid()
-            && (getDataFormatter().getUpdateID() & UpdateIdBaseMask) == base_;
-    }
-
-private:
-    unsigned int base_;
-};
+// The sub-type a device answers a request with: the one after the request's,
+// except for the area start with address, answered as every area start.
+unsigned int responseSubType(unsigned int request)
+{
+    return request == UPDATE_START_REQ_WITH_ADDR ? UPDATE_START_RESP : request + 1;
+}
 
 } // namespace
 
@@ -82,6 +72,12 @@ UpdateClientSoftware::UpdateClientSoftware(const Service& other, p_ICUpdateWrapp
 }
 
 UpdateClientSoftware::~UpdateClientSoftware() = default;
+
+void UpdateClientSoftware::acceptAnswersFrom(const std::vector<unsigned short>& senders)
+{
+    senders_ = senders;
+    sendersSet_ = true;
+}
 
 void UpdateClientSoftware::setDefaults(Service& service)
 {
@@ -131,8 +127,20 @@ bool UpdateClientSoftware::runImpl()
         return true;
     }
 
-    UpdateResponse response(in.getUpdateID());
-    RequestResponse::run(*this, request, response);
+    // An answer counts only when it is this request's: the answer's sub-type,
+    // this process's Update ID base (not an earlier run's, another gateway's
+    // or another process's) and, when the engine named them, an addressed
+    // device as its sender. Any other is passed over and the wait goes on.
+    const unsigned int base = in.getUpdateID() & UpdateIdBaseMask;
+    const unsigned int answer = responseSubType(in.getSubType());
+    UpdateResponse response;
+    RequestResponse::run(*this, request, response, [&](const knx::cemi::Frame&) {
+        const knx::UpdateClientSoftware_Response_Formatter& payload = response.getDataFormatter();
+        if ((payload.getUpdateID() & UpdateIdBaseMask) != base || payload.getSubType() != answer)
+            return false;
+        return !sendersSet_
+            || std::find(senders_.begin(), senders_.end(), response.getSrcAddress()) != senders_.end();
+    });
     if (ipCUpdateWrapper) {
         try {
             evaluate(response.getDataFormatter(), response.getSrcAddress());

@@ -5,8 +5,10 @@
 // response of any device is parsed into a temporary device record and
 // handed to the engine (ICUpdate::setDeviceParams) before run() returns.
 // A response counts only with APCI 0x3F7, at least the nine fixed payload
-// octets and the request's Update ID base (bits 8..31). The service
-// neither retries nor matches responses to devices: the engine does both.
+// octets, the request's Update ID base (bits 8..31), the sub-type that
+// answers the request's and, when the engine names the addressed devices,
+// one of them as its sender; any other frame is passed over. The service
+// neither retries nor applies responses to devices: the engine does both.
 
 #include "updateClient/ICUpdate.h"
 #include "zadode/services/ServiceDefaults.h"
@@ -45,6 +47,9 @@ public:
     // no response within "service.timeout", cancel).
     void run(unsigned int subType, unsigned int updateID, const std::vector<unsigned char>& data,
         unsigned int waitTime);
+    // Answers count only from these individual addresses (none: no answer
+    // counts). Until it is called, an answer from any sender counts.
+    void acceptAnswersFrom(const std::vector<unsigned short>& senders);
 
 protected:
     bool runImpl() override;
@@ -55,6 +60,8 @@ private:
     void evaluate(const knx::UpdateClientSoftwarePayload& response, unsigned short source);
 
     p_ICUpdateWrapperType ipCUpdateWrapper;
+    std::vector<unsigned short> senders_;
+    bool sendersSet_ = false;
 };
 
 // Typed access to the inputs.

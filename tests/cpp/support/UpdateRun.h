@@ -192,16 +192,22 @@ class UpdateRun {
 public:
     static constexpr const char* Domain = "00 00 DE AD 00 01"; // the simulated transceiver's own
 
-    // fastPauses: the run's 6000/2000/1000 ms waits shortened (pacing not looked at).
-    explicit UpdateRun(bool fastPauses = true, int trialTimeOutMS = 20)
+    // The run's 6000/2000/1000 ms waits shortened, for tests that do not look at the pacing.
+    static CUpdate::Pauses fastPauses()
     {
-        if (fastPauses) {
-            CUpdate::Pauses p;
-            p.afterStart = 20;
-            p.afterTest = 10;
-            p.standardRetry = 20;
-            p.stackPoll = 20;
-            CUpdate::setPauses(p);
+        CUpdate::Pauses p;
+        p.afterStart = 20;
+        p.afterTest = 10;
+        p.standardRetry = 20;
+        p.stackPoll = 20;
+        return p;
+    }
+
+    // fast: the shortened pauses.
+    explicit UpdateRun(bool fast = true, int trialTimeOutMS = 20)
+    {
+        if (fast) {
+            CUpdate::setPauses(fastPauses());
         } else {
             CUpdate::setPauses(CUpdate::Pauses());
         }

@@ -203,31 +203,4 @@ TEST(UpdateFault, CancelOnTheUpdateThreadOnlySetsTheFlag)
     EXPECT_TRUE(listener.calls({"setValMax"}).empty());
 }
 
-TEST(UpdateFault, CancelGivesUpAfterTenSecondsWhileTheRunPauses)
-{
-    UpdateRun run;
-    CUpdate::Pauses slow;
-    slow.afterStart = 11000;
-    slow.afterTest = 10;
-    slow.standardRetry = 20;
-    slow.stackPoll = 20;
-    CUpdate::setPauses(slow);
-    run.addDevice(Ia1, Sn1);
-    ASSERT_TRUE(run.engine->updateImage(run.writeImage(std::vector<Area>{{0, pattern(200, 10)}})));
-    ASSERT_TRUE(run.listener.waitFor("initVal"));
-    // In the pause after the switch to the update stack.
-    for (int i = 0; i < 200 && countOf(run.order(), "16") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(countOf(run.order(), "16"), 1);
-    EXPECT_THROW(run.engine->cancel(), Poco::TimeoutException);
-    EXPECT_TRUE(run.engine->isRunning());
-    CUpdate::Pauses fast = slow;
-    fast.afterStart = 20;
-    CUpdate::setPauses(fast);
-    run.engine->cancel(); // the flag stops the run at the first block
-    EXPECT_FALSE(run.engine->isRunning());
-    EXPECT_TRUE(run.listener.calls({"setValMax"}).empty());
-    EXPECT_EQ(countOf(run.order(), "1F"), 0);
-}
-
 } // namespace

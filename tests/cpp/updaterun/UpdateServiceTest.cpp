@@ -72,4 +72,30 @@ TEST(UpdateService, ShortAndForeignAnswersAreSkippedAndTheWaitGoesOn)
     EXPECT_TRUE(rec->deviceAvail());
 }
 
+TEST(UpdateService, AnswersOfAnotherStepOrAnotherSenderDoNotCount)
+{
+    UpdateRun run;
+    run.addDevice(0x1101, "00 FA 00 00 00 01");
+    ASSERT_TRUE(run.engine->setUpdateIDs());
+    const std::string own = hexId(run.engine->getUpdateID() | 1);
+    const std::string versions = "55 AA 55 AA 01 01 01 01 01 01 02 02 02 02 02 02 11 22 33 44 55 66 "
+                                 "04 04 04 04 04 04 05 05 05 05 05 05 00 40 02 00 00 0A 00 14 00 80";
+    const std::string wrong = "55 AA 55 AA 01 01 01 01 01 01 02 02 02 02 02 02 99 99 99 99 99 99 "
+                              "04 04 04 04 04 04 05 05 05 05 05 05 00 07 02 00 00 0A 00 14 00 80";
+    // Before the device's answer, with this process's Update ID: the answer
+    // of another step (an image check) from the device, and a version answer
+    // from a device the request does not address.
+    run.sim.call("{\"cmd\":\"rule\",\"match\":{\"apci\":1014,\"apdu\":\"03 F6 FF 00 00 00 10\"},\"times\":1,\"reply\":["
+                 "{\"src\":\"0x1101\",\"apci\":1015,\"data\":\"FF 00 00 00 2A " + own + " 00 00 00 00 FF\"},"
+                 "{\"src\":\"0x1109\",\"apci\":1015,\"data\":\"FF 00 00 00 11 " + own + " " + wrong
+        + "\",\"delay\":0.05},"
+          "{\"src\":\"0x1101\",\"apci\":1015,\"data\":\"FF 00 00 00 11 " + own + " " + versions
+        + "\",\"delay\":0.1}]}");
+    ASSERT_TRUE(run.engine->getVersionRequest());
+    p_ICDeviceType rec = run.engine->getDevice(0);
+    EXPECT_EQ(hexString(Bytes(rec->getHwVersion().begin(), rec->getHwVersion().end())), "11 22 33 44 55 66");
+    EXPECT_EQ(rec->getUpdateCond(), 0x11u);
+    EXPECT_EQ(rec->getNumFlashPages(), 0x40u);
+}
+
 } // namespace

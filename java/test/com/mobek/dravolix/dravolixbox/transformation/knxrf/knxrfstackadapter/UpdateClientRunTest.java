@@ -111,6 +111,40 @@ class UpdateClientRunTest extends UpdateClientTestBase {
     }
 
     @Test
+    void twoProcessesCreatedBackToBackEachReportTheirDevicesInDirectReach() throws Exception {
+        UpdateClientProxy second = new UpdateClientProxy();
+        Recorder secondRecorder = new Recorder();
+        second.addListener(secondRecorder);
+        second.createInstance(port.getHandle(), new DeviceWithUpdateError(0L, 0));
+        long secondRef = second.getHandle();
+        try {
+            client.createUpdateProcess(ref);
+            second.createUpdateProcess(secondRef);
+            addDevice(0x1101, 0x00FA_0000_0001L);
+            sim.cmd("update_device", "ia", "0x1102", "sn", serialHex(0x00FA_0000_0002L));
+            second.addDevice(secondRef, 0x00FA_0000_0002L, 0x1102);
+            byte[] first = pattern(300, 14);
+            byte[] other = pattern(400, 15);
+            client.enableUpdateStatus(ref);
+            second.enableUpdateStatus(secondRef);
+            client.startUpdate(ref, image(dir, first).toString());
+            second.startUpdate(secondRef, image(dir, other).toString());
+            for (Recorder r : List.of(recorder, secondRecorder)) {
+                List<Report> reports = r.untilCompletion(120);
+                Report last = reports.get(reports.size() - 2);
+                assertEquals(2, last.status, describe(reports));
+                assertEquals(List.of(), last.failed, "both devices are in direct reach: " + describe(reports));
+            }
+            assertEquals(asHeld(first), heldImage(0x1101));
+            assertEquals(asHeld(other), heldImage(0x1102));
+            client.closeUpdateProcess(ref);
+            second.closeUpdateProcess(secondRef);
+        } finally {
+            second.destroyInstance(secondRef);
+        }
+    }
+
+    @Test
     void startAndAddDeviceDuringARunAreRefusedAndChangeNothing() throws Exception {
         byte[] data = pattern(300, 5);
         client.createUpdateProcess(ref);

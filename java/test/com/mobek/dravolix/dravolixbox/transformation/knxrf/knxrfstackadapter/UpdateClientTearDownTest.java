@@ -8,7 +8,9 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.mobek.dravolix.dravolixbox.transformation.UpdateClientFailedException;
 import java.nio.file.Path;
+import java.util.List;
 import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
@@ -44,17 +46,53 @@ class UpdateClientTearDownTest extends UpdateClientTestBase {
     }
 
     @Test
-    void aCancelThatTimesOutKeepsTheProcessAndALaterCloseSucceeds() throws Exception {
+    void aCloseWhileTheRunWaitsForADeviceThatDoesNotAnswerSucceedsAndSwitchesNoFurtherDevice() throws Exception {
+        UpdateRunPauses.real();
+        try {
+            client.createUpdateProcess(ref);
+            client.addDevice(ref, 0x00FA_0000_0001L, 0x1101); // nothing answers for it
+            addDevice(0x1102, 0x00FA_0000_0002L);
+            long start = sim.mark();
+            client.startUpdate(ref, image(dir, pattern(200, 7)).toString());
+            // The run waits for the first device to take its Update ID.
+            for (int i = 0; i < 500 && !sentSince(start).contains(new Sent(0x1101, 0x3D7)); i++) Thread.sleep(20);
+            assertTrue(sentSince(start).contains(new Sent(0x1101, 0x3D7)));
+            long closing = sim.mark();
+            client.closeUpdateProcess(ref); // the first close succeeds
+            assertFalse(client.isUpdateProcessActive(ref));
+            List<Sent> after = sentSince(closing);
+            assertTrue(after.size() <= 1, "at most the try under way: " + after);
+            for (Sent t : after) assertEquals(new Sent(0x1101, 0x3D7), t);
+            assertEquals("standard", sim.cmd("device_state", "ia", "0x1102").get("stack"));
+            assertNull(recorder.reports.poll(300, TimeUnit.MILLISECONDS), "a closed run reports nothing");
+        } finally {
+            UpdateRunPauses.shorten();
+        }
+    }
+
+    @Test
+    void aCancelThatTimesOutWhileACallbackBlocksKeepsTheProcessAndALaterCloseSucceeds() throws Exception {
+        CountDownLatch inside = new CountDownLatch(1);
+        CountDownLatch release = new CountDownLatch(1);
+        recorder.inStatus = () -> {
+            inside.countDown();
+            try {
+                release.await(60, TimeUnit.SECONDS); // longer than the tear-down waits
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        };
         client.createUpdateProcess(ref);
         addDevice(0x1101, 0x00FA_0000_0001L);
-        UpdateRunPauses.set(11_000, 10, 20, 20); // longer than the tear-down waits, outside the transfer
-        client.startUpdate(ref, image(dir, pattern(200, 7)).toString());
-        Thread.sleep(300);
+        client.enableUpdateStatus(ref);
+        client.startUpdate(ref, image(dir, pattern(300, 7)).toString());
+        assertTrue(inside.await(60, TimeUnit.SECONDS));
         assertRaises(UpdateClientFailedException.class,
                 "void " + EXPORT + "cancelUpdate(JNIEnv*, _jobject*, jlong): Timeout", () -> client.cancelUpdate(ref));
         assertTrue(client.isUpdateProcessActive(ref));
-        UpdateRunPauses.shorten();
-        client.closeUpdateProcess(ref); // the flag is set: the run stops at its first block
+        recorder.inStatus = null;
+        release.countDown();
+        client.closeUpdateProcess(ref); // the flag is set: the run stops at its next block
         assertFalse(client.isUpdateProcessActive(ref));
     }
 

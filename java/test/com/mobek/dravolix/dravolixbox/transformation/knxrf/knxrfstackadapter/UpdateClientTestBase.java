@@ -194,6 +194,23 @@ abstract class UpdateClientTestBase {
         return b.toString();
     }
 
+    /** A telegram the library sent: its destination and APCI. */
+    record Sent(int dst, int apci) {}
+
+    /** The telegrams the library sent after the mark, repetitions left out. */
+    static List<Sent> sentSince(long mark) {
+        List<Sent> out = new ArrayList<>();
+        for (String cemi : sim.hostCemi("11", mark)) {
+            String[] o = cemi.trim().split(" ");
+            int pos = 2 + Integer.parseInt(o[1], 16); // behind the additional information
+            if (o.length < pos + 9) continue;
+            int dst = Integer.parseInt(o[pos + 4], 16) << 8 | Integer.parseInt(o[pos + 5], 16);
+            int apci = (Integer.parseInt(o[pos + 7], 16) & 0x03) << 8 | Integer.parseInt(o[pos + 8], 16);
+            out.add(new Sent(dst, apci));
+        }
+        return out;
+    }
+
     /** Polls until no process is left (a close asked for inside a callback completes at a later call). */
     void awaitNoProcess() throws Exception {
         for (int i = 0; i < 500; i++) {
