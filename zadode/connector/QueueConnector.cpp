@@ -21,7 +21,12 @@ const std::chrono::milliseconds kTxPoll(1000);
 }  // namespace
 
 QueueConnector::QueueConnector(bool signalsOn)
-    : Connector(signalsOn), m_txRunning(false), m_txShutDown(false), m_txPause(0), m_openRxQueues(0) {}
+    : Connector(signalsOn),
+      m_txRunning(false),
+      m_txShutDown(false),
+      m_txPause(0),
+      m_openRxQueues(0),
+      m_awaitedConfirmations(0) {}
 
 QueueConnector::~QueueConnector() { shutdownTxThread(); }
 
@@ -151,18 +156,38 @@ void QueueConnector::deliverReceived(const std::shared_ptr<AbstractPacket>& pack
   std::size_t dropped = 0;
   {
     std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
-    for (const auto& q : m_rxQueues) dropped += q->push(packet, QueueCapacity);
+    for (const auto& q : m_rxQueues) {
+      dropped += q->push(packet, QueueCapacity);
+      if (q->confirmationAwaited && q->wanted(*packet)) {
+        q->confirmationAwaited = false;
+        --m_awaitedConfirmations;
+      }
+    }
   }
   logDropped(dropped);
   postPacket(packet, AbstractPacket::Received);
 }
 
-bool QueueConnector::mayReceive() { return awaitReceiveRoom(m_openRxQueues.load() > 0, ReceiveRoomWait); }
+bool QueueConnector::mayReceive() {
+  return awaitReceiveRoom(
+      [this] {
+        return m_awaitedConfirmations.load() > 0 ? NotificationConfirmationCapacity
+               : m_openRxQueues.load() > 0      ? NotificationWaiterCapacity
+                                                : NotificationCapacity;
+      },
+      ReceiveRoomWait);
+}
 
 void QueueConnector::attachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue) {
-  std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
-  m_rxQueues.push_back(queue);
-  ++m_openRxQueues;
+  {
+    std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
+    m_rxQueues.push_back(queue);
+    ++m_openRxQueues;
+    if (queue->confirmationAwaited) ++m_awaitedConfirmations;
+  }
+  // A frame the receive thread is about to leave unacknowledged may now be
+  // taken (the bound rose).
+  receiveBoundRaised();
 }
 
 void QueueConnector::detachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue) {
@@ -171,6 +196,10 @@ void QueueConnector::detachRxQueue(const std::shared_ptr<detail::RxQueueState>& 
     const auto before = m_rxQueues.size();
     m_rxQueues.erase(std::remove(m_rxQueues.begin(), m_rxQueues.end(), queue), m_rxQueues.end());
     m_openRxQueues -= before - m_rxQueues.size();
+    if (before != m_rxQueues.size() && queue->confirmationAwaited) {
+      queue->confirmationAwaited = false;
+      --m_awaitedConfirmations;
+    }
   }
   logDropped(queue->takeDropped());
 }

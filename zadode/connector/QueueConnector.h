@@ -60,8 +60,9 @@ class QueueConnector : public Connector {
   // Flow control of the receive path, asked by the receive thread before it
   // acknowledges a frame: true when the frame may be taken, after waiting up
   // to ReceiveRoomWait for the signal thread to make room (see
-  // Connector::NotificationCapacity). False: leave the frame unacknowledged,
-  // the transceiver sends it again.
+  // Connector::NotificationCapacity; the bound is higher while a private
+  // queue is open, and higher still while a confirmation is awaited).
+  // False: leave the frame unacknowledged, the transceiver sends it again.
   bool mayReceive();
   // Well below the transceiver's wait for an acknowledgement (300 ms), so a
   // frame taken after this wait is not repeated.
@@ -90,6 +91,9 @@ class QueueConnector : public Connector {
   std::mutex m_rxQueuesMutex;
   std::vector<std::shared_ptr<detail::RxQueueState>> m_rxQueues;
   std::atomic<std::size_t> m_openRxQueues;
+  // Open queues whose awaited confirmation has not come (guarded by
+  // m_rxQueuesMutex for writes).
+  std::atomic<std::size_t> m_awaitedConfirmations;
 };
 
 }  // namespace connector
