@@ -37,11 +37,13 @@ class ObjectServerBurstTest extends ObjectServerTestBase {
         AtomicBoolean flooding = new AtomicBoolean(true);
         ConcurrentLinkedQueue<String> failures = new ConcurrentLinkedQueue<>();
         AtomicLong confirmed = new AtomicLong();
+        AtomicLong longestCallNs = new AtomicLong(); // reported, not checked
         List<Thread> callers = new ArrayList<>();
         for (int t = 0; t < 4; ++t) {
             final int id = t;
             Thread caller = new Thread(() -> {
                 for (int i = 0; flooding.get(); ++i) {
+                    long began = System.nanoTime();
                     try {
                         server.writeToBus(ref, 2, bytes((id * 64 + i) & 0xFF), true);
                         server.getData(ref, 1);
@@ -49,6 +51,7 @@ class ObjectServerBurstTest extends ObjectServerTestBase {
                     } catch (Exception e) {
                         failures.add(e.getMessage());
                     }
+                    longestCallNs.accumulateAndGet(System.nanoTime() - began, Math::max);
                 }
             }, "caller " + t);
             callers.add(caller);
@@ -71,7 +74,8 @@ class ObjectServerBurstTest extends ObjectServerTestBase {
 
         assertEquals(List.of(), new ArrayList<>(failures), "writes reported as failed");
         assertEquals(expected, taken.get(), "frames the library took");
-        System.out.println("[ object server burst ] " + confirmed.get() + " writes confirmed, stream " + stats);
+        System.out.println("[ object server burst ] " + confirmed.get() + " writes confirmed, longest write and read "
+                + longestCallNs.get() / 1_000_000 + " ms, stream " + stats);
     }
 
     private static void sleepMs(long ms) {
