@@ -9,8 +9,11 @@
 // the store, the objects it hands out and event delivery; listeners run
 // under it, on the thread that raised the event, so a listener may call the
 // server again on its own thread but must not wait for another thread that
-// needs the server. The port's send semaphore is only taken under the store
-// lock, never the other way round.
+// needs the server. A caller's write or read releases the store lock for its
+// send and the wait for its confirmation, so neither other callers nor the
+// signal thread's received telegrams wait for that confirmation; the signal
+// thread sends its answers under the lock. No thread waits for the store
+// lock while it holds the port's send semaphore.
 
 #include "objectserver/ObjectServerEvents.h"
 #include "objectserver/ObjectStore.h"
@@ -74,6 +77,7 @@ public:
     ComObjectPtr setData(int number, const std::vector<unsigned char>& data);
     // Stores the value and sends it as A_GroupValue_Write on the object's
     // send group address; with force also when the value did not change.
+    // The send runs without the store lock; event 6 follows it under the lock.
     ComObjectPtr writeToBus(int number, const std::vector<unsigned char>& data, bool force);
     // Sends A_GroupValue_Read on the object's send group address and waits up
     // to ReadResponseTimeoutMs for the response; returns the object either way.

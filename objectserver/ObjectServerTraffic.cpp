@@ -82,7 +82,8 @@ void sendTelegram(const std::shared_ptr<access::KnxPort>& port, const std::share
 }
 
 // Values of up to six bits go into the APCI octet, longer ones behind it.
-void sendGroupValue(const std::shared_ptr<access::KnxPort>& port, Frame& frame, const ComObject& object)
+// Called under the store lock: the value is read from the stored object.
+std::shared_ptr<access::TelegramPacket> groupValueTelegram(Frame& frame, const ComObject& object)
 {
     const std::vector<unsigned char>& value = object.getData();
     if (object.getObjectSize() >= 0 && object.getObjectSize() <= LastShortSizeCode)
@@ -95,7 +96,33 @@ void sendGroupValue(const std::shared_ptr<access::KnxPort>& port, Frame& frame, 
         frame.setApciData(0);
         frame.setData(value);
     }
-    sendTelegram(port, std::make_shared<access::TelegramPacket>(frame));
+    return std::make_shared<access::TelegramPacket>(frame);
+}
+
+void sendGroupValue(const std::shared_ptr<access::KnxPort>& port, Frame& frame, const ComObject& object)
+{
+    sendTelegram(port, groupValueTelegram(frame, object));
+}
+
+// Sends for a caller's operation without the store lock (an outer call on
+// this thread may still hold it): the signal thread takes received
+// telegrams in meanwhile, and other callers reach the store, instead of
+// waiting out this send's confirmation. The lock is released only here,
+// where no store object is in use.
+void sendUnlocked(std::unique_lock<std::recursive_mutex>& lock, std::shared_ptr<access::KnxPort> port,
+                  const std::shared_ptr<access::TelegramPacket>& packet)
+{
+    lock.unlock();
+    try
+    {
+        sendTelegram(port, packet);
+    }
+    catch (...)
+    {
+        lock.lock();
+        throw;
+    }
+    lock.lock();
 }
 
 std::vector<unsigned char> getGroupData(const Frame& frame)
@@ -284,7 +311,7 @@ ComObjectPtr ObjectServer::writeToBus(int number, const std::vector<unsigned cha
 
     Frame frame;
     prepareGroupFrame(frame, knx::apci::GroupValue_Write, getSendAddress(*objects, *object)->getAddress(), *object);
-    sendGroupValue(port, frame, *object);
+    sendUnlocked(lock, port, groupValueTelegram(frame, *object));
     notify(object, ObjectServerEvents::GroupValueWrite_Con);
     return snapshot(object);
 }
@@ -308,7 +335,7 @@ ComObjectPtr ObjectServer::readFromBus(int number)
 
     Frame frame;
     prepareGroupFrame(frame, knx::apci::GroupValue_Read, getSendAddress(*objects, *object)->getAddress(), *object);
-    sendTelegram(port, std::make_shared<access::TelegramPacket>(frame));
+    sendUnlocked(lock, port, std::make_shared<access::TelegramPacket>(frame));
 
     // The signal thread needs the store lock to take the answer in. When an
     // outer call on this thread still holds it (a listener), the answer can

@@ -274,8 +274,12 @@ void FT12_SerialPort::handleItem(const ft12::Item& item) {
         sendAck();
         if ((item.control & ft12::ControlFunctionMask) == ft12::FunctionReset) {
           // The transceiver reset its link: both frame-count bits start
-          // again and its communication mode must be written again.
-          m_haveLast = false;
+          // again and its communication mode must be written again. Its
+          // next new frame carries bit 1, so a frame with bit 0 and the
+          // content of the last one taken is a repetition of that frame
+          // (sent again because its acknowledgement came late) and is
+          // dropped, not taken a second time.
+          m_lastFcb = false;
           m_txFcb = true;
           if (isOpen()) scheduleCommunicationModeRestore();
         }

@@ -28,7 +28,8 @@ namespace access {
 // it handles it, unless the signal slots have fallen behind: then it leaves
 // the frame unacknowledged (flow control, QueueConnector::mayReceive) and
 // the transceiver repeats it. It drops repeats (same frame-count bit and
-// content), writes the
+// content; after a reset from the transceiver, bit 0 and the content of the
+// last frame taken), writes the
 // communication mode again after a reset from the transceiver, and
 // resynchronises on garbage. When the line goes away the thread ends, event 0
 // is raised and sends fail with AccessPortException until close and a new

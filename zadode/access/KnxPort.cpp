@@ -60,10 +60,13 @@ void KnxPort::txImpl(std::shared_ptr<connector::AbstractPacket> packet) {
   if (!bytes.empty()) packet->writeToBuffer(bytes.data(), static_cast<unsigned int>(bytes.size()));
   // Open before writing, so a confirmation that comes while the link is still
   // busy is not missed.
-  connector::ScopedQueueConnectorRxQueue confirmations(*this, LinkLayerManagement::confirmationOf(bytes));
   // Only octets that decode as an L_Data.req are confirmed: a lone message
   // code 0x11 is sent like any other bytes, without the wait.
   const bool confirmed = cemi_peek::isLDataRequest(bytes);
+  connector::ScopedQueueConnectorRxQueue confirmations(
+      *this, LinkLayerManagement::confirmationOf(bytes),
+      confirmed ? connector::ScopedQueueConnectorRxQueue::Awaits::Confirmation
+                : connector::ScopedQueueConnectorRxQueue::Awaits::Packets);
   // The transmitted packet's notification waits for the confirmation's, which
   // wakes the signal thread once for both; whatever ends the wait wakes it too.
   struct WakeAtEnd {

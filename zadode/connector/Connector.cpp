@@ -322,11 +322,10 @@ void enqueue(SignalHub& hub, detail::Notification n, bool wake) {
 }
 }  // namespace
 
-bool Connector::awaitReceiveRoom(bool waiterOpen, unsigned int milliseconds) {
+bool Connector::awaitReceiveRoom(const std::function<std::size_t()>& bound, unsigned int milliseconds) {
   SignalHub& hub = *m_hub;
-  const std::size_t bound = waiterOpen ? NotificationWaiterCapacity : NotificationCapacity;
   std::unique_lock<std::mutex> lock(hub.mutex);
-  const auto room = [&] { return !hub.queuing || hub.receivedQueued < bound; };
+  const auto room = [&] { return !hub.queuing || hub.receivedQueued < bound(); };
   if (room()) return true;
   if (milliseconds == 0) return false;
   struct RoomWanted {
@@ -337,13 +336,21 @@ bool Connector::awaitReceiveRoom(bool waiterOpen, unsigned int milliseconds) {
   // First a batch of room (or whatever room there is after a short wait),
   // then any room until the time is up.
   const unsigned int batchWait = std::min(milliseconds, static_cast<unsigned int>(RoomBatchWait));
-  hub.roomLevel = bound - std::min(bound, RoomBatch);
+  const std::size_t first = bound();
+  hub.roomLevel = first - std::min(first, RoomBatch);
   hub.roomCv.wait_for(lock, std::chrono::milliseconds(batchWait),
-                      [&] { return !hub.queuing || hub.receivedQueued <= hub.roomLevel; });
+                      [&] { return !hub.queuing || hub.receivedQueued <= hub.roomLevel || bound() != first; });
   if (room()) return true;
   if (batchWait == milliseconds) return false;
-  hub.roomLevel = bound - 1;
+  hub.roomLevel = first - 1;
   return hub.roomCv.wait_for(lock, std::chrono::milliseconds(milliseconds - batchWait), room);
+}
+
+void Connector::receiveBoundRaised() {
+  // Under the hub's lock, so a receive thread between its check and its
+  // wait does not miss the wake-up.
+  { std::lock_guard<std::mutex> lock(m_hub->mutex); }
+  m_hub->roomCv.notify_all();
 }
 
 void Connector::postPacket(const std::shared_ptr<AbstractPacket>& packet, int direction, bool wake) {

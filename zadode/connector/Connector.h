@@ -34,6 +34,7 @@
 #include <Poco/Semaphore.h>
 #include <boost/signals2.hpp>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -65,6 +66,14 @@ class Connector {
   // many, and a slot that blocks delays such a request only once this is
   // reached (it then fails with its own time-out).
   static constexpr std::size_t NotificationWaiterCapacity = 4096;
+  // The bound while the L_Data.con of a frame on the line has not come yet.
+  // The transceiver hands its confirmation over behind the received frames
+  // it holds, so a frame left unacknowledged for want of room would hold the
+  // confirmation back (it comes only after the transceiver's tries for that
+  // frame) and the sender, who may hold what the slots wait for, would fail
+  // with its time-out although the frame was confirmed. Beyond this many
+  // (a slot that blocks for good) the request fails as before.
+  static constexpr std::size_t NotificationConfirmationCapacity = 2 * NotificationWaiterCapacity;
   // A receive thread that found the FIFO full is woken once this many
   // entries are free again, or after RoomBatchWait with whatever room there
   // is: a slow slot then costs it one wake-up per batch, not one per packet.
@@ -114,10 +123,12 @@ class Connector {
   // Queue a port event for the signal thread (dropped while signals are off).
   void postEvent(unsigned long event);
   // For the receive thread, before it acknowledges a frame: true when a
-  // received packet may be queued now (signals off, or the FIFO below its
-  // bound; `waiterOpen`: a private receive queue is open), waiting up to
-  // `milliseconds` for the signal thread to make room.
-  bool awaitReceiveRoom(bool waiterOpen, unsigned int milliseconds);
+  // received packet may be queued now (signals off, or fewer than `bound()`
+  // received packets queued), waiting up to `milliseconds` for the signal
+  // thread to make room or for the bound to rise (receiveBoundRaised).
+  bool awaitReceiveRoom(const std::function<std::size_t()>& bound, unsigned int milliseconds);
+  // Lets a receive thread that waits for room look at its bound again.
+  void receiveBoundRaised();
   // Ends signal delivery for good: called by the most derived destructor
   // before its parts go, and by ~Connector.
   void shutdownSignals();

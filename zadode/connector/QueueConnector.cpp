@@ -21,30 +21,68 @@ const std::chrono::milliseconds kTxPoll(1000);
 }  // namespace
 
 QueueConnector::QueueConnector(bool signalsOn)
-    : Connector(signalsOn), m_txRunning(false), m_txShutDown(false), m_txPause(0), m_openRxQueues(0) {}
+    : Connector(signalsOn),
+      m_txRunning(false),
+      m_txShutDown(false),
+      m_txPause(0),
+      m_openRxQueues(0),
+      m_awaitedConfirmations(0) {}
 
 QueueConnector::~QueueConnector() { shutdownTxThread(); }
 
-void QueueConnector::send(std::shared_ptr<AbstractPacket> packet) {
-  if (!packet) throw access::AccessPortException("Packet is empty");
+// What became of a queued packet whose sender waits for it; guarded by
+// m_txMutex.
+struct QueueConnector::Followed {
+  bool ended = false;      // its transmission has ended
+  bool withdrawn = false;  // taken off the queue unsent
+};
+
+bool QueueConnector::enqueue(std::shared_ptr<AbstractPacket>& packet, const std::shared_ptr<Followed>& followed) {
   {
     // The same mutex guards the running mark and the queue, so a send that
     // races stopTxThread either queues before the stop (and stays queued) or
     // transmits itself: no packet is lost.
     std::lock_guard<std::mutex> lock(m_txMutex);
-    if (m_txRunning && m_txQueue.size() < QueueCapacity) {
-      m_txQueue.push_back(std::move(packet));
+    if (!m_txRunning) return false;
+    if (m_txQueue.size() < QueueCapacity) {
+      m_txQueue.push_back(Queued{std::move(packet), followed});
       m_txCv.notify_all();
-      return;
+      return true;
     }
-    if (m_txRunning) packet.reset();  // refused below: the queue is full
   }
-  if (!packet) {
-    access::AccessPortException refused("Transmit queue full");
-    sendRefused(refused);
-    throw refused;
+  access::AccessPortException refused("Transmit queue full");
+  sendRefused(refused);
+  throw refused;
+}
+
+void QueueConnector::send(std::shared_ptr<AbstractPacket> packet) {
+  if (!packet) throw access::AccessPortException("Packet is empty");
+  if (!enqueue(packet, nullptr)) txImpl(std::move(packet));
+}
+
+bool QueueConnector::sendAndAwaitTransmission(std::shared_ptr<AbstractPacket> packet) {
+  if (!packet) throw access::AccessPortException("Packet is empty");
+  const auto followed = std::make_shared<Followed>();
+  if (!enqueue(packet, followed)) {
+    txImpl(std::move(packet));
+    return true;
   }
-  txImpl(std::move(packet));
+  std::unique_lock<std::mutex> lock(m_txMutex);
+  m_followedCv.wait(lock, [&] { return followed->ended || followed->withdrawn; });
+  return followed->ended;
+}
+
+void QueueConnector::withdrawFollowed() {
+  const auto before = m_txQueue.size();
+  for (auto it = m_txQueue.begin(); it != m_txQueue.end();) {
+    if (it->followed) {
+      it->followed->withdrawn = true;
+      it = m_txQueue.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (m_txQueue.size() != before) m_followedCv.notify_all();
 }
 
 void QueueConnector::sendRefused(const Poco::Exception&) {}
@@ -74,6 +112,9 @@ void QueueConnector::stopTxThread() {
   {
     std::lock_guard<std::mutex> lock(m_txMutex);
     m_txRunning = false;
+    // A sender that waits for its packet gives up now: a later start must
+    // not send what it has already reported as not sent.
+    withdrawFollowed();
     if (!m_txThread) return;
     m_txThread->requestStop();
     m_txCv.notify_all();
@@ -114,15 +155,29 @@ void QueueConnector::txThreadBody(CallbackThread& self) {
       pause = m_txPause;
     }
     if (self.waitForStop(pause)) return;
-    std::shared_ptr<AbstractPacket> packet;
+    Queued taken;
     {
       std::unique_lock<std::mutex> lock(m_txMutex);
       m_txCv.wait_for(lock, kTxPoll, [&] { return !m_txQueue.empty() || self.stopRequested(); });
       if (self.stopRequested()) return;
       if (m_txQueue.empty()) continue;
-      packet = std::move(m_txQueue.front());
+      taken = std::move(m_txQueue.front());
       m_txQueue.pop_front();
     }
+    // Its sender learns of the end whatever ends the transmission.
+    struct EndReport {
+      QueueConnector& port;
+      std::shared_ptr<Followed> followed;
+      ~EndReport() {
+        if (!followed) return;
+        {
+          std::lock_guard<std::mutex> lock(port.m_txMutex);
+          followed->ended = true;
+        }
+        port.m_followedCv.notify_all();
+      }
+    } endReport{*this, taken.followed};
+    const std::shared_ptr<AbstractPacket> packet = std::move(taken.packet);
     try {
       txImpl(packet);
     } catch (const Poco::Exception& e) {
@@ -151,18 +206,38 @@ void QueueConnector::deliverReceived(const std::shared_ptr<AbstractPacket>& pack
   std::size_t dropped = 0;
   {
     std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
-    for (const auto& q : m_rxQueues) dropped += q->push(packet, QueueCapacity);
+    for (const auto& q : m_rxQueues) {
+      dropped += q->push(packet, QueueCapacity);
+      if (q->confirmationAwaited && q->wanted(*packet)) {
+        q->confirmationAwaited = false;
+        --m_awaitedConfirmations;
+      }
+    }
   }
   logDropped(dropped);
   postPacket(packet, AbstractPacket::Received);
 }
 
-bool QueueConnector::mayReceive() { return awaitReceiveRoom(m_openRxQueues.load() > 0, ReceiveRoomWait); }
+bool QueueConnector::mayReceive() {
+  return awaitReceiveRoom(
+      [this] {
+        return m_awaitedConfirmations.load() > 0 ? NotificationConfirmationCapacity
+               : m_openRxQueues.load() > 0      ? NotificationWaiterCapacity
+                                                : NotificationCapacity;
+      },
+      ReceiveRoomWait);
+}
 
 void QueueConnector::attachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue) {
-  std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
-  m_rxQueues.push_back(queue);
-  ++m_openRxQueues;
+  {
+    std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
+    m_rxQueues.push_back(queue);
+    ++m_openRxQueues;
+    if (queue->confirmationAwaited) ++m_awaitedConfirmations;
+  }
+  // A frame the receive thread is about to leave unacknowledged may now be
+  // taken (the bound rose).
+  receiveBoundRaised();
 }
 
 void QueueConnector::detachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue) {
@@ -171,6 +246,10 @@ void QueueConnector::detachRxQueue(const std::shared_ptr<detail::RxQueueState>& 
     const auto before = m_rxQueues.size();
     m_rxQueues.erase(std::remove(m_rxQueues.begin(), m_rxQueues.end(), queue), m_rxQueues.end());
     m_openRxQueues -= before - m_rxQueues.size();
+    if (before != m_rxQueues.size() && queue->confirmationAwaited) {
+      queue->confirmationAwaited = false;
+      --m_awaitedConfirmations;
+    }
   }
   logDropped(queue->takeDropped());
 }

@@ -35,13 +35,22 @@ class QueueConnector : public Connector {
   // thread runs, queues it and returns. Safe from any thread. A full
   // transmit queue is refused with AccessPortException "Transmit queue full".
   virtual void send(std::shared_ptr<AbstractPacket> packet);
+  // As send, for a sender that waits for its packet to have gone on the
+  // line: without the transmit thread the caller transmits it (failures
+  // reach it as from send) and true is returned. While the transmit thread
+  // runs, the packet is queued and the call waits until the thread's
+  // transmission of it has ended (true; its failures stay on that thread),
+  // or until the thread is stopped with the packet still queued: the packet
+  // is then taken off the queue, never sent, and false is returned.
+  bool sendAndAwaitTransmission(std::shared_ptr<AbstractPacket> packet);
 
   // Starts the "Tx" thread (or changes the pause of the running one from its
   // next cycle). Each cycle waits the pause (a negative pause counts as 0),
   // then up to 1000 ms for the head of the queue, and transmits it.
   void startTxThread(long pauseMilliseconds);
-  // Stops and joins the transmit thread; queued packets stay queued. On the
-  // transmit thread itself it only marks the stop.
+  // Stops and joins the transmit thread; queued packets stay queued, except
+  // those whose sender waits in sendAndAwaitTransmission (it gives up). On
+  // the transmit thread itself it only marks the stop.
   void stopTxThread();
   bool isTxThreadRunning() const;
   std::size_t getTxQueueSize() const;
@@ -60,8 +69,9 @@ class QueueConnector : public Connector {
   // Flow control of the receive path, asked by the receive thread before it
   // acknowledges a frame: true when the frame may be taken, after waiting up
   // to ReceiveRoomWait for the signal thread to make room (see
-  // Connector::NotificationCapacity). False: leave the frame unacknowledged,
-  // the transceiver sends it again.
+  // Connector::NotificationCapacity; the bound is higher while a private
+  // queue is open, and higher still while a confirmation is awaited).
+  // False: leave the frame unacknowledged, the transceiver sends it again.
   bool mayReceive();
   // Well below the transceiver's wait for an acknowledgement (300 ms), so a
   // frame taken after this wait is not repeated.
@@ -78,18 +88,34 @@ class QueueConnector : public Connector {
   void attachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue);
   void detachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue);
   void txThreadBody(CallbackThread& self);
+  // Queues the packet while the transmit thread runs (false: it does not;
+  // "Transmit queue full" is thrown when the queue is full). A `followed`
+  // mark is kept with the packet for its sender.
+  struct Followed;
+  bool enqueue(std::shared_ptr<AbstractPacket>& packet, const std::shared_ptr<Followed>& followed);
+  // Takes the queued packets whose sender waits off the queue; with
+  // m_txMutex held.
+  void withdrawFollowed();
 
   mutable std::mutex m_txMutex;  // running mark, pause, queue
   std::condition_variable m_txCv;
   bool m_txRunning;
   bool m_txShutDown;
   long m_txPause;
-  std::deque<std::shared_ptr<AbstractPacket>> m_txQueue;
+  struct Queued {
+    std::shared_ptr<AbstractPacket> packet;
+    std::shared_ptr<Followed> followed;  // empty: nobody waits for it
+  };
+  std::deque<Queued> m_txQueue;
+  std::condition_variable m_followedCv;  // a followed packet's transmission ended or was withdrawn
   std::unique_ptr<CallbackThread> m_txThread;
 
   std::mutex m_rxQueuesMutex;
   std::vector<std::shared_ptr<detail::RxQueueState>> m_rxQueues;
   std::atomic<std::size_t> m_openRxQueues;
+  // Open queues whose awaited confirmation has not come (guarded by
+  // m_rxQueuesMutex for writes).
+  std::atomic<std::size_t> m_awaitedConfirmations;
 };
 
 }  // namespace connector

@@ -26,6 +26,9 @@ struct RxQueueState {
   // queue has drained to half its capacity (a waiter that takes a packet now
   // and then inside a flood leaves one burst, not one per packet taken).
   std::size_t dropped = 0;
+  // The waiter waits for the confirmation of a frame it has put on the line
+  // (see ScopedQueueConnectorRxQueue::Awaits), and it has not come yet.
+  bool confirmationAwaited = false;
 
   // Appends the packet. A full queue makes room for a wanted packet by
   // dropping its oldest unwanted one, and drops any other new packet. Returns

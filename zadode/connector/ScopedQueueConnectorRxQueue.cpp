@@ -46,9 +46,10 @@ std::size_t RxQueueState::takeDropped() {
 }
 }  // namespace detail
 
-ScopedQueueConnectorRxQueue::ScopedQueueConnectorRxQueue(QueueConnector& connector, Wanted wanted)
+ScopedQueueConnectorRxQueue::ScopedQueueConnectorRxQueue(QueueConnector& connector, Wanted wanted, Awaits awaits)
     : m_connector(connector), m_state(std::make_shared<detail::RxQueueState>()) {
   m_state->wanted = std::move(wanted);
+  m_state->confirmationAwaited = awaits == Awaits::Confirmation && m_state->wanted;
   m_connector.attachRxQueue(m_state);
 }
 

@@ -21,12 +21,19 @@ struct RxQueueState;
 // says the waiter waits for it (its confirmation, its answer): then the
 // oldest packet it does not want makes room, so the waiter's own packet is
 // never the one lost. The drops of one overflow are logged once, with their
-// count, at warning priority, when the queue has room again or closes.
+// count, at error priority, when the queue has drained to half or closes.
 class ScopedQueueConnectorRxQueue {
  public:
   using Wanted = std::function<bool(const AbstractPacket&)>;
+  // What the waiter waits for. Confirmation: the L_Data.con of a frame that
+  // goes on the line now (`wanted` picks it). The transceiver hands it over
+  // behind the received frames it holds, so until it has come the receive
+  // thread takes frames beyond the signal slots' bound (see
+  // Connector::NotificationConfirmationCapacity).
+  enum class Awaits { Packets, Confirmation };
 
-  explicit ScopedQueueConnectorRxQueue(QueueConnector& connector, Wanted wanted = Wanted());
+  explicit ScopedQueueConnectorRxQueue(QueueConnector& connector, Wanted wanted = Wanted(),
+                                       Awaits awaits = Awaits::Packets);
   ~ScopedQueueConnectorRxQueue();
 
   ScopedQueueConnectorRxQueue(const ScopedQueueConnectorRxQueue&) = delete;

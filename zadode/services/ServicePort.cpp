@@ -18,7 +18,6 @@ namespace services {
 
 ServicePort::ServicePort(std::shared_ptr<access::KnxPort> port)
     : port_(port)
-    , confirmWindow_(ConfirmWindow)
     , cancelled_(false)
     , closed_(false)
 {
@@ -44,26 +43,28 @@ void ServicePort::sendRequest(knx::cemi::Frame& request, unsigned int /*timeout*
     std::vector<unsigned char> bytes;
     request.write(bytes);
 
-    // Opened before the send, so a confirmation that arrives during the
-    // port's own wait is in this queue too.
-    connector::ScopedQueueConnectorRxQueue confirmations(port, access::LinkLayerManagement::confirmationOf(bytes));
-    port.send(std::make_shared<access::TelegramPacket>(bytes));
-    if (port.isLazyConfirm())
+    const std::shared_ptr<access::TelegramPacket> packet = std::make_shared<access::TelegramPacket>(bytes);
+    if (port.isLazyConfirm()) {
+        port.send(packet);
         return;
+    }
+    // Opened before the send, so a confirmation that arrives during the
+    // port's own wait is in this queue too. With the transmit thread the
+    // window starts once the thread has sent the request; a request still
+    // queued when the thread stops is taken back and fails here, so it is
+    // not sent after this call has given up on it.
+    connector::ScopedQueueConnectorRxQueue confirmations(port, access::LinkLayerManagement::confirmationOf(bytes));
+    if (!port.sendAndAwaitTransmission(packet))
+        throw ResponseTimeoutException();
 
     std::shared_ptr<access::TelegramPacket> confirmation;
     try {
-        confirmation = access::LinkLayerManagement::wait_L_Data_Con(confirmations, confirmWindow_.load(), bytes);
+        confirmation = access::LinkLayerManagement::wait_L_Data_Con(confirmations, ConfirmWindow, bytes);
     } catch (const Poco::TimeoutException&) {
         throw ResponseTimeoutException();
     }
     if (access::LinkLayerManagement::isNegativeConfirmation(*confirmation))
         throw NegativeConfirmException();
-}
-
-void ServicePort::setConfirmWindow(unsigned int milliseconds)
-{
-    confirmWindow_ = milliseconds;
 }
 
 void ServicePort::sleep(long milliseconds)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -23,8 +22,12 @@ namespace services {
 // sendRequest() sends one frame and requires its positive L_Data.con: the
 // port's own confirmation wait first, then a fixed window of 100 ms on a
 // private queue that was opened before the send, so a confirmation that
-// arrived during the port's wait still counts. Only the confirmation of this
-// request counts; nothing is retried.
+// arrived during the port's wait still counts. With the port's transmit
+// thread the window starts once that thread has sent the frame (a frame
+// queued behind others is not failed before it is sent), and a frame still
+// queued when the thread is stopped is taken back and reported as
+// "Response Timeout". Only the confirmation of this request counts; nothing
+// is retried.
 //
 // A cancel ends a sleep(), a response wait or a collection's wait of any
 // service on this service port with OperationCancelledException; the next run
@@ -47,12 +50,6 @@ public:
     // The second argument is not read: the confirmation window is fixed.
     void sendRequest(knx::cemi::Frame& request, unsigned int timeout);
 
-    // Widens this service port's confirmation window (ConfirmWindow unless
-    // set). For tests only, and not reachable from Java: with the transmit
-    // thread the window starts when the frame is queued, which an
-    // instrumented build on a loaded machine may not transmit in 100 ms.
-    void setConfirmWindow(unsigned int milliseconds);
-
     // Waits the whole time unless the service port is cancelled or closed
     // meanwhile (OperationCancelledException, 8195). A negative time is refused with
     // InvalidInputParameterException "input.WaitTime".
@@ -69,7 +66,6 @@ public:
 
 private:
     std::shared_ptr<access::KnxPort> port_;
-    std::atomic<unsigned int> confirmWindow_;
     mutable std::mutex cancelMutex_;
     std::condition_variable cancelChanged_;
     bool cancelled_;

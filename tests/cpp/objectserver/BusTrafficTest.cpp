@@ -577,3 +577,33 @@ TEST_F(BusTest, DestructionWaitsForTheTelegramInHand)
     release.set_value();
     EXPECT_TRUE(destroyer.get());
 }
+
+// A caller's write whose confirmation the transceiver holds back does not
+// hold the store: meanwhile another caller sets and reads values, and the
+// signal thread takes a received write in; the write itself then fails with
+// the port's time-out.
+TEST_F(BusTest, AWriteWaitingForItsConfirmationHoldsUpNeitherCallersNorReceivedTelegrams)
+{
+    addObject(makeObject(1, 7, Sender), "S", 0x0B01);
+    addObject(makeObject(2, 7, Receiver), "R", 0x0B02);
+    port->setLDataConfirmTimeout(5000);
+    std::promise<void> taken;
+    boost::signals2::scoped_connection listening =
+        server->getEventSignal().connect([&taken](const ComObjectList& objects, int code) {
+            if (code == ObjectServerEvents::GroupValueWrite_Ind && objects.size() == 1 && objects[0]->getNumber() == 2)
+                taken.set_value();
+        });
+    sim.ldataCon("none", 1);
+    const std::size_t since = sim.mark();
+    auto writer = std::async(std::launch::async, [this] { server->writeToBus(1, Bytes{0x05}, false); });
+    sim.waitHostCemi("11", WaitS, since);
+
+    EXPECT_EQ(Bytes{0x06}, server->setData(2, Bytes{0x06})->getData());
+    EXPECT_EQ(Bytes{0x05}, valueOf(1));
+    sim.inject(indication(0x0B02, "00 80 07"));
+    EXPECT_EQ(std::future_status::ready, taken.get_future().wait_for(std::chrono::duration<double>(WaitS)));
+    EXPECT_NE(std::future_status::ready, writer.wait_for(std::chrono::seconds(0)))
+        << "the other calls waited for the write's confirmation";
+    EXPECT_THROW(writer.get(), zadode::access::LDataConfirmTimeoutException);
+    EXPECT_EQ(Bytes{0x07}, valueOf(2));
+}

@@ -4,7 +4,10 @@
 #include "ServiceFixture.h"
 
 #include "zadode/access/AccessPortException.h"
+#include "zadode/access/TelegramPacket.h"
 #include "zadode/services/Services.h"
+
+#include <future>
 
 using namespace servicestest;
 using namespace zadode::services;
@@ -70,18 +73,14 @@ TEST_F(ConfirmationAndTimeout, AnswersFromElsewhereOrTooLateTimeOutAndNothingIsR
 
 TEST_F(ConfirmationAndTimeout, NegativeAndMissingConfirmationsWithAndWithoutTheTransmitThread)
 {
-    // With the transmit thread the service's confirmation window starts when
-    // the frame is queued, before the thread has even written it. Where a
-    // confirmation is to come, the window is widened, so that a slow build on
-    // a loaded machine still sees it; the missing one runs out the real window.
-    const unsigned int kWideWindow = 10000;
+    // With the transmit thread the service's confirmation window starts once
+    // the thread has sent the frame and waited for its confirmation, as the
+    // caller's own send does without it: the default window serves both.
     rule(kRead, kAnswer);
     for (bool txThread : {false, true}) {
         SCOPED_TRACE(txThread ? "transmit thread" : "caller's thread");
-        if (txThread) {
+        if (txThread)
             port->startTxThread(0);
-            servicePort->setConfirmWindow(kWideWindow);
-        }
 
         PropertyValueRead read(servicePort);
         EXPECT_EQ(0, readFails(read));
@@ -96,29 +95,15 @@ TEST_F(ConfirmationAndTimeout, NegativeAndMissingConfirmationsWithAndWithoutTheT
         }
 
         // Without the transmit thread the port's own wait fails first (4106);
-        // with it the send returns at once and the service's window runs out.
+        // with it that failure stays on the thread and the service's window
+        // runs out.
         sim.ldataCon("none");
-        servicePort->setConfirmWindow(ServicePort::ConfirmWindow);
-        const std::size_t unconfirmed = sim.mark();
-        const int missing = readFails(read);
-        EXPECT_EQ(txThread ? 8196 : 4106, missing);
+        EXPECT_EQ(txThread ? 8196 : 4106, readFails(read));
 
-        // The next request is confirmed again and answered. The transmit
-        // thread first finishes its own wait for the missing confirmation
-        // (stopping it waits for that). The window may have run out before
-        // the thread wrote the frame: stopped then, it would keep the frame
-        // queued and the restarted thread would send it ahead of the next
-        // request, which would meet the missing confirmation instead.
-        if (txThread) {
-            sim.waitFrames("host", "data", "11", 1, 10.0, unconfirmed);
-            port->stopTxThread();
-            port->startTxThread(0);
-            servicePort->setConfirmWindow(kWideWindow);
-        }
+        // The next request is confirmed again and answered.
         EXPECT_EQ(0, readFails(read));
         if (txThread)
             port->stopTxThread();
-        servicePort->setConfirmWindow(ServicePort::ConfirmWindow);
     }
 
     // A service port without a KNX port: 8205 before anything is sent.
@@ -126,4 +111,45 @@ TEST_F(ConfirmationAndTimeout, NegativeAndMissingConfirmationsWithAndWithoutTheT
     PropertyValueRead unconnected(std::make_shared<ServicePort>(nullptr));
     EXPECT_EQ(8205, readFails(unconnected));
     EXPECT_TRUE(sentSince(since).empty());
+}
+
+// With the transmit thread, a request queued behind a frame that waits out
+// its missing confirmation: its window starts once it is sent, so it is
+// confirmed and answered. A request still queued when the thread stops is
+// taken back: it fails, and the restarted thread does not send it.
+TEST_F(ConfirmationAndTimeout, AQueuedRequestCountsFromItsTransmissionAndIsNotSentOnceGivenUp)
+{
+    const std::string blocker = "11 00 BC E0 00 00 09 01 01 00 81";
+    const std::string marker = "11 00 BC E0 00 00 09 02 01 00 81";
+    rule(kRead, kAnswer);
+    port->startTxThread(0);
+    // Queues the blocker, whose confirmation never comes, and waits until the
+    // transmit thread has written it (it then waits out its confirmation).
+    const auto block = [&] {
+        sim.ldataCon("none", 1, 0.5, "11 00 BC E0 00 00 09 01");
+        const std::size_t since = sim.mark();
+        port->send(std::make_shared<zadode::access::TelegramPacket>(bytes(blocker)));
+        sim.waitHostCemi("11 00 BC E0 00 00 09 01", 10.0, since);
+    };
+
+    block();
+    PropertyValueRead read(servicePort);
+    EXPECT_EQ(0, readFails(read));
+
+    block();
+    auto givenUp = std::async(std::launch::async, [&] {
+        PropertyValueRead queued(servicePort);
+        return readFails(queued);
+    });
+    for (int i = 0; i < 1000 && port->getTxQueueSize() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(1u, port->getTxQueueSize());
+    port->stopTxThread();
+    EXPECT_EQ(8196, givenUp.get());
+    const std::size_t stopped = sim.mark();
+    port->startTxThread(0);
+    port->send(std::make_shared<zadode::access::TelegramPacket>(bytes(marker)));
+    sim.waitHostCemi("11 00 BC E0 00 00 09 02", 10.0, stopped);
+    EXPECT_EQ(std::vector<std::string>{marker}, sentSince(stopped));
+    port->stopTxThread();
 }

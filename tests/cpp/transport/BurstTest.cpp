@@ -111,8 +111,22 @@ class BurstTest : public PortFixture {
     slot.disconnect();
     PortFixture::TearDown();
   }
+  // A slot that blocks at the first frame until `gate` opens, then records.
+  void connectBlockingSlot(Gate& gate) {
+    slot = port->getPacketSignalRx().connect([this, &gate](std::shared_ptr<zadode::connector::AbstractPacket> p) {
+      if (++seen == 1) gate.wait();
+      sink.take(packetBytes(p));
+    });
+  }
+  // Waits until the transceiver repeats a frame: the signal queue is full.
+  bool waitForRepeats() {
+    for (int i = 0; i < 400 && streamStats(sim, "stream_stats").repeats == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return streamStats(sim, "stream_stats").repeats > 0;
+  }
   boost::signals2::scoped_connection slot;
   StreamSink sink;
+  std::atomic<long> seen{0};
 };
 
 const int kBurst = 10000;
@@ -189,17 +203,10 @@ TEST_F(BurstTest, SendFromInsideASlotDuringABurstCompletes) {
 TEST_F(BurstTest, SendBesideABlockedSlotEndsAndAcknowledgedFramesSurvive) {
   openPort();
   Gate gate;
-  std::atomic<long> seen{0};
-  slot = port->getPacketSignalRx().connect([&](std::shared_ptr<zadode::connector::AbstractPacket> p) {
-    if (++seen == 1) gate.wait();
-    sink.take(packetBytes(p));
-  });
+  connectBlockingSlot(gate);
   startStream(sim, 3000);
   gate.waitUntilHeld();
-  // Wait until the transceiver repeats: the signal queue is full.
-  for (int i = 0; i < 200 && streamStats(sim, "stream_stats").repeats == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_GT(streamStats(sim, "stream_stats").repeats, 0);
+  ASSERT_TRUE(waitForRepeats());
 
   auto send = std::async(std::launch::async, [&] {
     zadode::access::LinkLayerManagement::send_L_Data_Confirmed(*port, telegram(kGroupWriteReq), 3000);
@@ -251,4 +258,30 @@ TEST_F(BurstTest, OpenDuringAFloodSucceeds) {
   EXPECT_NO_THROW(port->open(sim.slavePath()));
   EXPECT_TRUE(port->isOpen());
   EXPECT_NO_THROW(port->send(telegram(kGroupWriteReq)));
+}
+
+// A waiter keeps a private queue open (the slots' bound is the waiters'
+// one) while a slot blocks for good and a flood fills the signal queue to
+// that bound. A request sent now has its L_Data.con behind a frame the slots
+// have no room for: the receive thread takes the frames in front of the
+// confirmation, so the request is confirmed instead of failing with the
+// port's L_Data.con time-out, and every acknowledged frame arrives.
+TEST_F(BurstTest, ConfirmationIsNotHeldBehindFramesTheSlotsHaveNoRoomFor) {
+  openPort();
+  Gate gate;
+  connectBlockingSlot(gate);
+  zadode::connector::ScopedQueueConnectorRxQueue otherWaiter(*port);
+  startStream(sim, 8000);
+  gate.waitUntilHeld();
+  ASSERT_TRUE(waitForRepeats()) << "the signal queue never filled";
+
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NO_THROW(port->send(telegram(kGroupWriteReq))) << "request " << i;
+  }
+
+  gate.open();
+  const StreamStats s = streamStats(sim, "stream_wait", 120);
+  const long expected = s.sent - s.givenUp;
+  EXPECT_EQ(sink.waitFor(expected, 60), expected);
+  EXPECT_LE(sink.outOfOrder(), s.givenUp);
 }

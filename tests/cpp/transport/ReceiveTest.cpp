@@ -112,6 +112,27 @@ TEST_F(PortFixture, ResetFromTheTransceiverWritesTheCommunicationModeAgain) {
   EXPECT_TRUE(sim.errors().empty());
 }
 
+// After the transceiver's reset the next new frame carries frame-count bit
+// 1: a frame with bit 0 and the content of the last one taken is that
+// frame's repetition (its acknowledgement came too late for the transceiver)
+// and is dropped; a frame with bit 1 is new, whatever its content.
+TEST_F(PortFixture, RepetitionOfTheLastFrameAfterATransceiverResetIsDropped) {
+  openPort();
+  const std::string a = "29 00 BC E0 11 05 09 01 01 00 81";
+  const std::string b = "29 00 BC E0 11 05 09 01 01 00 82";
+  const std::string c = "29 00 BC E0 11 05 09 01 01 00 83";
+  sim.raw(ft12Frame(0xF3, a));
+  sim.raw(ft12Frame(0xD3, b));
+  sim.call("{\"cmd\":\"reset\"}");
+  sim.raw(ft12Frame(0xD3, b));  // b again, as before the reset: a repetition
+  sim.raw(ft12Frame(0xF3, c));
+  sim.call("{\"cmd\":\"reset\"}");
+  sim.raw(ft12Frame(0xF3, c));  // bit 1 after a reset: a new frame
+  sim.inject(kMarker);
+  EXPECT_EQ(received.waitFor(5), (std::vector<Bytes>{hexBytes(a), hexBytes(b), hexBytes(c), hexBytes(c),
+                                                     hexBytes(kMarker)}));
+}
+
 TEST_F(PortFixture, LineClosedUnderTheRunningPortEndsItCleanly) {
   openPort();
   sim.closeLine();

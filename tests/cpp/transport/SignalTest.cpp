@@ -139,6 +139,9 @@ TEST_F(PortFixture, SlotExceptionsAreContainedAndTheCombinedSignalFollows) {
   // The signal thread goes on with the next packet.
   sim.inject(kSecond);
   EXPECT_EQ(order.waitFor(4).size(), 4u);
+  // No slot may still be inside `order` when it goes: a disconnect does not
+  // wait for a running slot, switching the signals off does.
+  port->enableSignals(false);
 }
 
 TEST(PortLifetime, LastHolderReleasedInsideASlotEndsThePortWithoutHanging) {
