@@ -23,12 +23,6 @@ const char* const kLogger = "zadode.connector.ScopedConnectorSignals";
 
 ScopedConnectorSignals::ScopedConnectorSignals(Connector& connector)
     : m_connector(connector), m_gate(std::make_shared<Gate>()) {
-  if (connector.isSignalThread()) {
-    // Packets reach handlers only on the signal thread, which is busy running
-    // the caller: this guard will see nothing until its caller returns.
-    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_WARNING,
-                   "Signal guard made on the signal thread: its handler receives nothing during the caller's run");
-  }
   m_connector.acquireSignalGuard();
 }
 
@@ -44,6 +38,12 @@ ScopedConnectorSignals::~ScopedConnectorSignals() {
 }
 
 void ScopedConnectorSignals::connectRx(PacketHandler handler) {
+  if (m_connector.isSignalThread()) {
+    // Packets reach handlers only on the signal thread, which is busy running
+    // the caller: this handler will see nothing until its caller returns.
+    ZADODE_KIT_LOG(kLogger, Poco::Message::PRIO_WARNING,
+                   "Signal guard made on the signal thread: its handler receives nothing during the caller's run");
+  }
   std::shared_ptr<Gate> gate = m_gate;
   unsigned long generation;
   {
