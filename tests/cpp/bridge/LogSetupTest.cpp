@@ -129,17 +129,24 @@ TEST(LogSetup, SetUpsWhileOtherThreadsLog) {
     FT12SerialPortJniAdapter::setupLogging(3);
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};
+    std::atomic<int> finished{0};
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {
-        writers.emplace_back([t, &stop, &written] {
+        writers.emplace_back([t, &stop, &written, &finished] {
             const std::string names[] = {"knx.EarlyLogger", "zadode.access.Writer", "vostrel.Writer" + std::to_string(t)};
-            for (int i = 0; !stop; ++i) {
+            // Bounded, so that the file stays below its 1 MiB rotation however
+            // slowly the set-ups run: every message is then in the one file.
+            for (int i = 0; !stop && i < 3000; ++i) {
                 Poco::Logger::get(names[i % 3]).error("message");
                 ++written;
             }
+            ++finished;
         });
     }
-    for (int i = 0; i < 200; ++i) FT12SerialPortJniAdapter::setupLogging(i % 2 == 0 ? 3 : 4);
+    // Set-ups go on while the writers write (and at most 2000 of them, whose
+    // own lines keep the file below its rotation too).
+    for (int i = 0; i < 2000 && (i < 200 || finished < 4); ++i)
+        FT12SerialPortJniAdapter::setupLogging(i % 2 == 0 ? 3 : 4);
     stop = true;
     for (std::thread& w : writers) w.join();
 
