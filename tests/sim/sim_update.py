@@ -234,7 +234,9 @@ class UpdateDevices:
             return bytes([code]) + rsub.to_bytes(4, "big") + answer_id.to_bytes(4, "big") + bytes(rdata)
 
         if refuse is not None:
-            return resp(sub + 1)
+            # Refused with the code, under the sub-type of the request's own answer
+            # (both start requests are answered by the start response).
+            return resp(START_RESP if sub in (START_REQ, START_REQ_WITH_ADDR) else sub + 1)
         if sub == VERSION_REQ:
             return resp(VERSION_RESP, d.stack + d.versions[:40].ljust(40, b"\x00"))
         if sub == UPD_REQ:
