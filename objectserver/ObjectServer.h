@@ -12,11 +12,13 @@
 // needs the server. A caller's write or read releases the store lock for its
 // send and the wait for its confirmation, so neither other callers nor the
 // signal thread's received telegrams wait for that confirmation; the signal
-// thread sends its answers under the lock. No thread waits for the store
-// lock while it holds the port's send semaphore.
+// thread sends its answers under the lock. The callers' sends still go out in
+// the order in which they stored (SendTurnstile). No thread waits for the
+// store lock while it holds the port's send semaphore or the send turn.
 
 #include "objectserver/ObjectServerEvents.h"
 #include "objectserver/ObjectStore.h"
+#include "objectserver/SendTurnstile.h"
 #include "zadode/utility/CallGate.h"
 
 #include <boost/signals2.hpp>
@@ -126,6 +128,7 @@ private:
     EventSignal eventSignal;
     boost::signals2::scoped_connection receiveConnection;
     std::recursive_mutex storeLock;
+    SendTurnstile sendTurnstile;
     utility::CallGate receiveGate;
 };
 

@@ -19,6 +19,8 @@
 #include <Poco/Event.h>
 #include <Poco/Thread.h>
 
+#include <optional>
+
 namespace zadode {
 namespace objectserver {
 
@@ -108,20 +110,29 @@ void sendGroupValue(const std::shared_ptr<access::KnxPort>& port, Frame& frame, 
 // this thread may still hold it): the signal thread takes received
 // telegrams in meanwhile, and other callers reach the store, instead of
 // waiting out this send's confirmation. The lock is released only here,
-// where no store object is in use.
-void sendUnlocked(std::unique_lock<std::recursive_mutex>& lock, std::shared_ptr<access::KnxPort> port,
-                  const std::shared_ptr<access::TelegramPacket>& packet)
+// where no store object is in use. The ticket, drawn under the lock, keeps
+// the callers' sends in the order of their stores; the turn passes on before
+// the lock is taken again, so no thread waits for the store lock while it
+// holds the turn or the send semaphore. Under an outer hold of the lock the
+// wait for the turn ends all the same: the earlier tickets pass without it.
+void sendUnlocked(std::unique_lock<std::recursive_mutex>& lock, SendTurnstile& turnstile,
+                  std::shared_ptr<access::KnxPort> port, const std::shared_ptr<access::TelegramPacket>& packet)
 {
+    std::optional<SendTurnstile::Ticket> ticket;
+    ticket.emplace(turnstile);
     lock.unlock();
     try
     {
+        ticket->waitForTurn();
         sendTelegram(port, packet);
     }
     catch (...)
     {
+        ticket.reset();
         lock.lock();
         throw;
     }
+    ticket.reset();
     lock.lock();
 }
 
@@ -311,7 +322,7 @@ ComObjectPtr ObjectServer::writeToBus(int number, const std::vector<unsigned cha
 
     Frame frame;
     prepareGroupFrame(frame, knx::apci::GroupValue_Write, getSendAddress(*objects, *object)->getAddress(), *object);
-    sendUnlocked(lock, port, groupValueTelegram(frame, *object));
+    sendUnlocked(lock, sendTurnstile, port, groupValueTelegram(frame, *object));
     notify(object, ObjectServerEvents::GroupValueWrite_Con);
     return snapshot(object);
 }
@@ -335,7 +346,7 @@ ComObjectPtr ObjectServer::readFromBus(int number)
 
     Frame frame;
     prepareGroupFrame(frame, knx::apci::GroupValue_Read, getSendAddress(*objects, *object)->getAddress(), *object);
-    sendUnlocked(lock, port, std::make_shared<access::TelegramPacket>(frame));
+    sendUnlocked(lock, sendTurnstile, port, std::make_shared<access::TelegramPacket>(frame));
 
     // The signal thread needs the store lock to take the answer in. When an
     // outer call on this thread still holds it (a listener), the answer can

@@ -7,6 +7,7 @@
 
 #include "objectserver/ObjectServer.h"
 #include "objectserver/ObjectServerException.h"
+#include "objectserver/SendTurnstile.h"
 #include "objectserver/stl/STLObjectStore.h"
 
 #include "zadode/access/AccessPortException.h"
@@ -160,6 +161,7 @@ protected:
 
     void TearDown() override
     {
+        SendTurnstile::setHookForTest(nullptr);
         server.reset();
         port->close();
     }
@@ -606,4 +608,64 @@ TEST_F(BusTest, AWriteWaitingForItsConfirmationHoldsUpNeitherCallersNorReceivedT
         << "the other calls waited for the write's confirmation";
     EXPECT_THROW(writer.get(), zadode::access::LDataConfirmTimeoutException);
     EXPECT_EQ(Bytes{0x07}, valueOf(2));
+}
+
+// Two callers write one object; the first is held after it stored its value
+// and released the store lock, before its send. The second stores and, were
+// the sends not kept in order, would send first and leave the bus at the
+// older value. The first is let go once the second waits for its turn, or
+// has ended.
+TEST_F(BusTest, WritesOfOneObjectGoOutInTheOrderOfTheirStores)
+{
+    addObject(makeObject(1, 7, Sender), "S", 0x0B01);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int queued = 0;
+    bool secondWaits = false, secondDone = false, released = false;
+    SendTurnstile::setHookForTest([&](SendTurnstile::Stage stage) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (stage == SendTurnstile::Stage::Queued && queued++ == 0)
+        {
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::duration<double>(WaitS), [&] { return released; });
+        }
+        else if (stage == SendTurnstile::Stage::Waiting)
+        {
+            secondWaits = true;
+            changed.notify_all();
+        }
+    });
+    const auto waitFor = [&](const std::function<bool()>& condition) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::duration<double>(WaitS), condition);
+    };
+
+    const std::size_t since = sim.mark();
+    auto first = std::async(std::launch::async, [this] { server->writeToBus(1, Bytes{0x05}, false); });
+    EXPECT_TRUE(waitFor([&] { return queued == 1; }));
+    auto second = std::async(std::launch::async, [&] {
+        server->writeToBus(1, Bytes{0x06}, false);
+        std::lock_guard<std::mutex> lock(mutex);
+        secondDone = true;
+        changed.notify_all();
+    });
+    EXPECT_TRUE(waitFor([&] { return secondWaits || secondDone; }));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    first.get();
+    second.get();
+
+    Bytes onTheLine;
+    for (const Bytes& frame : sim.hostCemi("11", since))
+        onTheLine.push_back(frame.back());
+    EXPECT_EQ((Bytes{0x05, 0x06}), onTheLine);
+    EXPECT_EQ(Bytes{0x06}, valueOf(1));
+    if (!onTheLine.empty())
+    {
+        EXPECT_EQ(Bytes{onTheLine.back()}, valueOf(1)) << "the bus ends at another value than the store";
+    }
+    EXPECT_EQ((Events{call(5, {1}), call(5, {1}), call(6, {1}), call(6, {1})}), recorder.take(4));
 }
