@@ -12,7 +12,23 @@
 using namespace servicestest;
 using namespace zadode::services;
 
-class ServicePortClose : public ServiceFixture {};
+class ServicePortClose : public ServiceFixture {
+protected:
+    // A serial-number read of 1.1.5 on its own thread; its future gives the
+    // code it failed with (0: success).
+    std::future<int> readInBackground()
+    {
+        return std::async(std::launch::async, [this] {
+            PropertyValueRead read(servicePort);
+            try {
+                read.run(0x1105, 0, 11, 1, 1);
+            } catch (const Poco::Exception& e) {
+                return e.code();
+            }
+            return 0;
+        });
+    }
+};
 
 // The transmit thread waits a minute before each frame; the close ends the
 // queued request's wait, takes it off the queue and fails it as cancelled.
@@ -20,15 +36,7 @@ TEST_F(ServicePortClose, EndsAQueuedRequestWhichIsThenNeverSent)
 {
     const std::size_t since = sim.mark();
     port->startTxThread(60000);
-    auto queued = std::async(std::launch::async, [&] {
-        PropertyValueRead read(servicePort);
-        try {
-            read.run(0x1105, 0, 11, 1, 1);
-        } catch (const Poco::Exception& e) {
-            return e.code();
-        }
-        return 0;
-    });
+    auto queued = readInBackground();
     for (int i = 0; i < 2000 && port->getTxQueueSize() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(1u, port->getTxQueueSize());
@@ -50,6 +58,22 @@ TEST_F(ServicePortClose, EndsAQueuedRequestWhichIsThenNeverSent)
     port->send(std::make_shared<zadode::access::TelegramPacket>(bytes(marker)));
     sim.waitHostCemi("11 00 BC E0 00 00 09 02", 10.0, since);
     EXPECT_EQ(std::vector<std::string>{marker}, sentSince(since));
+    port->stopTxThread();
+}
+
+// A request the transmit thread is already sending (its confirmation comes
+// late) goes on as usual after the close: confirmed and answered.
+TEST_F(ServicePortClose, LetsARequestInTransmissionGoOnAsUsual)
+{
+    rule(R"({"apci":981})", R"({"src":"1.1.5","apci":982,"data":"00 0B 10 01 00 FA 11 22 33 44"})");
+    sim.ldataCon("delayed", 1, 0.5);
+    port->startTxThread(0);
+    const std::size_t since = sim.mark();
+    auto sending = readInBackground();
+    sim.waitHostCemi("11", 10.0, since);
+    servicePort->close();
+    EXPECT_EQ(0, sending.get());
+    EXPECT_EQ(1u, sentSince(since).size());
     port->stopTxThread();
 }
 
