@@ -60,16 +60,38 @@ void QueueConnector::send(std::shared_ptr<AbstractPacket> packet) {
   if (!enqueue(packet, nullptr)) txImpl(std::move(packet));
 }
 
-bool QueueConnector::sendAndAwaitTransmission(std::shared_ptr<AbstractPacket> packet) {
+QueueConnector::Transmission QueueConnector::sendAndAwaitTransmission(std::shared_ptr<AbstractPacket> packet,
+                                                                     const std::function<bool()>& giveUp) {
   if (!packet) throw access::AccessPortException("Packet is empty");
   const auto followed = std::make_shared<Followed>();
   if (!enqueue(packet, followed)) {
     txImpl(std::move(packet));
-    return true;
+    return Transmission::Ended;
   }
+  const auto done = [&] { return followed->ended || followed->withdrawn; };
   std::unique_lock<std::mutex> lock(m_txMutex);
-  m_followedCv.wait(lock, [&] { return followed->ended || followed->withdrawn; });
-  return followed->ended;
+  bool asking = static_cast<bool>(giveUp);
+  while (asking && !m_followedCv.wait_for(lock, std::chrono::milliseconds(GiveUpCheckInterval), done)) {
+    // Asked without the lock: the predicate takes its owner's locks.
+    lock.unlock();
+    const bool stop = giveUp();
+    lock.lock();
+    if (!stop) continue;
+    if (withdraw(followed)) return Transmission::GivenUp;
+    // The transmit thread has it: its transmission is the exchange under way.
+    asking = false;
+  }
+  m_followedCv.wait(lock, done);
+  return followed->ended ? Transmission::Ended : Transmission::Withdrawn;
+}
+
+bool QueueConnector::withdraw(const std::shared_ptr<Followed>& followed) {
+  const auto it = std::find_if(m_txQueue.begin(), m_txQueue.end(),
+                               [&](const Queued& queued) { return queued.followed == followed; });
+  if (it == m_txQueue.end()) return false;
+  m_txQueue.erase(it);
+  followed->withdrawn = true;
+  return true;
 }
 
 void QueueConnector::withdrawFollowed() {

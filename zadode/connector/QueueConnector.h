@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,14 +36,24 @@ class QueueConnector : public Connector {
   // thread runs, queues it and returns. Safe from any thread. A full
   // transmit queue is refused with AccessPortException "Transmit queue full".
   virtual void send(std::shared_ptr<AbstractPacket> packet);
+  // What became of a packet given to sendAndAwaitTransmission.
+  enum class Transmission {
+    Ended,      // transmitted (its failures stay on the transmitting thread)
+    Withdrawn,  // still queued when the transmit thread stopped: never sent
+    GivenUp     // still queued when the sender gave up: never sent
+  };
   // As send, for a sender that waits for its packet to have gone on the
   // line: without the transmit thread the caller transmits it (failures
-  // reach it as from send) and true is returned. While the transmit thread
-  // runs, the packet is queued and the call waits until the thread's
-  // transmission of it has ended (true; its failures stay on that thread),
-  // or until the thread is stopped with the packet still queued: the packet
-  // is then taken off the queue, never sent, and false is returned.
-  bool sendAndAwaitTransmission(std::shared_ptr<AbstractPacket> packet);
+  // reach it as from send): Ended. While the transmit thread runs, the
+  // packet is queued and the call waits until the thread's transmission of
+  // it has ended, or until the thread is stopped with the packet still
+  // queued. `giveUp` (may be empty) is asked every GiveUpCheckInterval
+  // milliseconds while the packet is queued; once it says so, the packet is
+  // taken off the queue. A packet the thread has already taken is waited for
+  // to the end of its transmission.
+  Transmission sendAndAwaitTransmission(std::shared_ptr<AbstractPacket> packet,
+                                        const std::function<bool()>& giveUp = {});
+  static constexpr unsigned int GiveUpCheckInterval = 50;
 
   // Starts the "Tx" thread (or changes the pause of the running one from its
   // next cycle). Each cycle waits the pause (a negative pause counts as 0),
@@ -96,6 +107,9 @@ class QueueConnector : public Connector {
   // Takes the queued packets whose sender waits off the queue; with
   // m_txMutex held.
   void withdrawFollowed();
+  // Takes the packet `followed` marks off the queue (false: it is no longer
+  // queued); with m_txMutex held.
+  bool withdraw(const std::shared_ptr<Followed>& followed);
 
   mutable std::mutex m_txMutex;  // running mark, pause, queue
   std::condition_variable m_txCv;

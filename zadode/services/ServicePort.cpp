@@ -51,11 +51,18 @@ void ServicePort::sendRequest(knx::cemi::Frame& request, unsigned int /*timeout*
     // Opened before the send, so a confirmation that arrives during the
     // port's own wait is in this queue too. With the transmit thread the
     // window starts once the thread has sent the request; a request still
-    // queued when the thread stops is taken back and fails here, so it is
-    // not sent after this call has given up on it.
+    // queued when the thread stops, or when this service port is cancelled
+    // or closed, is taken back and fails here, so it is not sent after this
+    // call has given up on it.
     connector::ScopedQueueConnectorRxQueue confirmations(port, access::LinkLayerManagement::confirmationOf(bytes));
-    if (!port.sendAndAwaitTransmission(packet))
+    switch (port.sendAndAwaitTransmission(packet, [this] { return isClosed() || isCancelled(); })) {
+    case connector::QueueConnector::Transmission::Ended:
+        break;
+    case connector::QueueConnector::Transmission::Withdrawn:
         throw ResponseTimeoutException();
+    case connector::QueueConnector::Transmission::GivenUp:
+        throw OperationCancelledException();
+    }
 
     std::shared_ptr<access::TelegramPacket> confirmation;
     try {

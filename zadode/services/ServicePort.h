@@ -33,7 +33,10 @@ namespace services {
 // service on this service port with OperationCancelledException; the next run
 // of a service lifts it. A close, for an owner that is torn down, ends every
 // sleep() and collection's wait, running or later, the same way, for good; a
-// response wait runs out, since the service's time-out bounds it.
+// response wait runs out, since the service's time-out bounds it. Either
+// also takes back a request still queued for the transmit thread (it fails
+// with OperationCancelledException and is never sent); one the thread has
+// taken is waited for to the end of its transmission.
 class ServicePort {
 public:
     static constexpr long ConfirmWindow = 100; // milliseconds

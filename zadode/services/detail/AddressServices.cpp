@@ -1,6 +1,7 @@
 #include "zadode/services/detail/AddressServices.h"
 
 #include "zadode/services/ServicePort.h"
+#include "zadode/services/ServicesException.h"
 
 namespace zadode {
 namespace services {
@@ -31,7 +32,14 @@ void sendAddressWrite(Service& service, knx::cemi::Frame& request)
 {
     ServicePort& servicePort = service.getServicePort();
     servicePort.sendRequest(request, Service::DefaultTimeout);
-    servicePort.sleep(PauseAfterWrite);
+    try {
+        servicePort.sleep(PauseAfterWrite);
+    } catch (const OperationCancelledException&) {
+        // A close (the owner is torn down) only ends the pause: the write
+        // was sent and confirmed. A cancel still fails the service.
+        if (servicePort.isCancelled() || !servicePort.isClosed())
+            throw;
+    }
 }
 
 } // namespace detail
