@@ -118,6 +118,18 @@ TEST_F(PortFixture, ResetFromTheTransceiverWritesTheCommunicationModeAgain) {
 // and is dropped; a frame with bit 1 is new, whatever its content.
 TEST_F(PortFixture, RepetitionOfTheLastFrameAfterATransceiverResetIsDropped) {
   openPort();
+  // After each reset the port writes its communication mode again; the
+  // transceiver's answer is held back a second, so that the repetitions below
+  // come right after their reset, as a transceiver sends them, and not behind
+  // that answer (a new frame taken in between is the last frame then).
+  Poco::JSON::Object held;
+  held.set("cmd", "fail_prop");
+  held.set("iot", 8);    // cEMI server object
+  held.set("pid", 52);   // communication mode
+  held.set("op", "write");
+  held.set("mode", "delay");
+  held.set("delay", 1.0);
+  sim.call(held);
   const std::string a = "29 00 BC E0 11 05 09 01 01 00 81";
   const std::string b = "29 00 BC E0 11 05 09 01 01 00 82";
   const std::string c = "29 00 BC E0 11 05 09 01 01 00 83";
