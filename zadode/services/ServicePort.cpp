@@ -20,6 +20,7 @@ ServicePort::ServicePort(std::shared_ptr<access::KnxPort> port)
     : port_(port)
     , cancelled_(false)
     , closed_(false)
+    , queueOnly_(false)
 {
 }
 
@@ -44,7 +45,10 @@ void ServicePort::sendRequest(knx::cemi::Frame& request, unsigned int /*timeout*
     request.write(bytes);
 
     const std::shared_ptr<access::TelegramPacket> packet = std::make_shared<access::TelegramPacket>(bytes);
-    if (port.isLazyConfirm()) {
+    // Lazy confirm: nothing to wait for. Queue-only with the transmit thread
+    // running: queued once, it goes out at the thread's pace. Should the
+    // thread stop meanwhile, send() transmits it here as without the thread.
+    if (port.isLazyConfirm() || (queueOnly_ && port.isTxThreadRunning())) {
         port.send(packet);
         return;
     }
@@ -72,6 +76,16 @@ void ServicePort::sendRequest(knx::cemi::Frame& request, unsigned int /*timeout*
     }
     if (access::LinkLayerManagement::isNegativeConfirmation(*confirmation))
         throw NegativeConfirmException();
+}
+
+void ServicePort::setQueueOnly(bool queueOnly)
+{
+    queueOnly_ = queueOnly;
+}
+
+bool ServicePort::isQueueOnly() const
+{
+    return queueOnly_;
 }
 
 void ServicePort::sleep(long milliseconds)

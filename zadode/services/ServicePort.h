@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,12 @@ namespace services {
 // also takes back a request still queued for the transmit thread (it fails
 // with OperationCancelledException and is never sent); one the thread has
 // taken is waited for to the end of its transmission.
+//
+// A queue-only service port (setQueueOnly) is for frames that must not wait
+// out the transmit thread's pause: a stop's own frames, a renewal shared by
+// several ports. While the port's transmit thread runs, sendRequest queues
+// the frame once and returns; its confirmation is not awaited and it goes
+// out at the thread's pace. Without the transmit thread nothing changes.
 class ServicePort {
 public:
     static constexpr long ConfirmWindow = 100; // milliseconds
@@ -52,6 +59,9 @@ public:
 
     // The second argument is not read: the confirmation window is fixed.
     void sendRequest(knx::cemi::Frame& request, unsigned int timeout);
+
+    void setQueueOnly(bool queueOnly);
+    bool isQueueOnly() const;
 
     // Waits the whole time unless the service port is cancelled or closed
     // meanwhile (OperationCancelledException, 8195). A negative time is refused with
@@ -73,6 +83,7 @@ private:
     std::condition_variable cancelChanged_;
     bool cancelled_;
     bool closed_;
+    std::atomic<bool> queueOnly_;
 };
 
 } // namespace services

@@ -112,3 +112,29 @@ TEST_F(ServicePortClose, DuringThePauseAfterAnAddressWriteKeepsTheWriteDone)
         EXPECT_EQ(1u, sentSince(since).size());
     }
 }
+
+// A queue-only service port, as a stop uses it: with the transmit thread
+// waiting a minute before each frame, the broadcast returns once queued and
+// is not failed for want of its confirmation; the queue then holds it once.
+TEST_F(ServicePortClose, AQueueOnlyRequestIsQueuedOnceAndNotAwaited)
+{
+    servicePort->setQueueOnly(true);
+    port->startTxThread(60000);
+    auto queued = std::async(std::launch::async, [this] {
+        NetworkParameterWriteBroadcast write(servicePort);
+        try {
+            write.run(0x3D, 0x0A, std::vector<unsigned char>{0x02});
+        } catch (const Poco::Exception& e) {
+            return e.code();
+        }
+        return 0;
+    });
+    const bool returned = queued.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the queue-only request waited for the transmit thread";
+    port->stopTxThread();
+    if (returned)
+        EXPECT_EQ(0, queued.get());
+    else
+        queued.get();
+    EXPECT_EQ(1u, port->getTxQueueSize());
+}
