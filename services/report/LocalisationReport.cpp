@@ -138,7 +138,13 @@ void LocalisationReport::writeLocalisationMode(bool enable)
 {
     if (!port_ || !port_->isOpen())
         return;
-    WriteLocalisationMode(std::make_shared<ServicePort>(port_)).run(enable);
+    // Queue-only: with the port's transmit thread running the switch is queued
+    // once and goes out at that thread's pace, unconfirmed, so neither a stop
+    // nor the renewal thread, which serves the reports of every port, waits
+    // out the thread's pause. Without it the switch needs its confirmation.
+    const std::shared_ptr<ServicePort> servicePort = std::make_shared<ServicePort>(port_);
+    servicePort->setQueueOnly(true);
+    WriteLocalisationMode(servicePort).run(enable);
 }
 
 void LocalisationReport::onTimer()

@@ -17,6 +17,12 @@
 // switches the mode off; once a timer was started every later stop, connect
 // and destruction sends that switch-off.
 //
+// While the port's transmit thread runs, each switch, on or off, is queued
+// once for that thread and not confirmed (a queue-only service port): it
+// goes out at the thread's pace, and neither a stop nor the renewal of a
+// report on another port waits for it. Without the thread each switch needs
+// its confirmation, and a failed switch-off raises.
+//
 // After disconnect() or the destructor has returned, no callback runs any
 // more, except when they are called from inside the callback itself: they
 // do not wait for their own handler, and nothing of this object is touched

@@ -36,6 +36,8 @@ RenewalSchedule::Handle RenewalSchedule::start(std::function<void()> renew, long
     std::lock_guard<std::mutex> lock(mutex_);
     if (!thread_) {
         try {
+            if (startHook_)
+                startHook_();
             thread_.reset(new connector::CallbackThread(
                 "LocReportRenew", [this](connector::CallbackThread& self) { run(self); }));
             thread_->start();
@@ -70,6 +72,12 @@ void RenewalSchedule::stop(const Handle& renewal)
         changed_.notify_all();
     }
     retired->join();
+}
+
+void RenewalSchedule::setStartHookForTest(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    startHook_ = std::move(hook);
 }
 
 void RenewalSchedule::run(connector::CallbackThread& self)

@@ -11,6 +11,8 @@
 // stop() removes a renewal and waits only for a run of that renewal in
 // progress (so that nothing of it follows the stop), never for a period or
 // another renewal's run; on the renewal thread itself it does not wait.
+// Since the thread serves the reports of every port, a renewal must not wait
+// in a port's transmit queue: the reports only queue their switches there.
 //
 //   RenewalSchedule::Handle h = RenewalSchedule::instance().start(renew, 180000);
 //   RenewalSchedule::instance().stop(h);
@@ -44,6 +46,11 @@ public:
     // Ends the renewal; a null handle is ignored.
     void stop(const Handle& renewal);
 
+    // Called, when set, just before the renewal thread is started (tests
+    // only): a std::system_error it raises fails that start as a thread that
+    // cannot be created does. An empty hook removes it.
+    void setStartHookForTest(std::function<void()> hook);
+
 private:
     typedef std::chrono::steady_clock Clock;
 
@@ -58,6 +65,7 @@ private:
     Handle running_;
     // The renewal thread; null while no renewal runs.
     std::unique_ptr<connector::CallbackThread> thread_;
+    std::function<void()> startHook_;
 };
 
 } // namespace services

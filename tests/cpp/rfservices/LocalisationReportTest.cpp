@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 using namespace rftest;
@@ -71,6 +73,13 @@ protected:
             if (s == kOn || s == kOff)
                 found.push_back(s);
         return found;
+    }
+    // Waits up to 5 s until the port's transmit queue holds `count` frames.
+    bool txQueueHolds(std::size_t count)
+    {
+        for (int i = 0; i < 500 && port->getTxQueueSize() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return port->getTxQueueSize() == count;
     }
 };
 
@@ -266,6 +275,28 @@ TEST_F(LocalisationReports, AFailedConnectLeavesItDisconnected)
     listener.connect(LocalisationReport::Callback(), port, false);
     sim.call(report("00 12 3D 00 00 03"));
     EXPECT_EQ(3u, sentinel.wait(3).size());
+
+    // No renewal thread can be started (none runs, so this connect starts it): raised, and
+    // disconnected; the next try connects.
+    RenewalSchedule::instance().setStartHookForTest(
+        [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+    since = sim.mark();
+    try {
+        listener.connect(first.callback(), port, true);
+        ADD_FAILURE() << "connected without a renewal thread";
+    } catch (const Poco::SystemException& e) {
+        EXPECT_EQ("System exception: Cannot start the localisation renewal thread: Resource temporarily unavailable",
+            e.displayText());
+    }
+    RenewalSchedule::instance().setStartHookForTest(nullptr);
+    sim.call(report("00 12 3D 00 00 04"));
+    EXPECT_EQ(4u, sentinel.wait(4).size());
+    EXPECT_TRUE(first.wait(0).empty());
+    EXPECT_EQ(std::vector<std::string>{kOff}, switches(since)); // of the renewal started before, no switch-on
+    listener.connect(first.callback(), port, true);
+    sim.waitHostCemi(kOn, 5.0, since);
+    sim.call(report("00 12 3D 00 00 05"));
+    EXPECT_EQ(1u, first.wait(1).size());
 }
 
 namespace {
@@ -349,4 +380,48 @@ TEST_F(LocalisationReports, StoppingOneRenewalDoesNotWaitForAnotherReportsExchan
     EXPECT_TRUE(other.frames("sim", "data", "2E", pending).empty());
     // Closing its port ends that exchange.
     otherPort->close();
+}
+
+TEST_F(LocalisationReports, WithTheTransmitThreadAStopQueuesEachSwitchOffOnceAndWaitsForNone)
+{
+    // A minute before each frame: the connect's switch-on waits in the queue,
+    // and the stop must neither wait for it nor for its own switch-offs.
+    port->startTxThread(60000);
+    const std::size_t since = sim.mark();
+    auto listener = std::make_unique<LocalisationReport>(Reports().callback(), port, true);
+    ASSERT_TRUE(txQueueHolds(1));
+    auto stopped = std::async(std::launch::async, [&] {
+        listener->disconnect();
+        listener.reset();
+    });
+    const bool returned = stopped.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the stop waited for the transmit thread";
+    if (returned)
+        EXPECT_EQ(3u, port->getTxQueueSize()); // the switch-on, and a switch-off for the disconnect and the destruction
+    port->stopTxThread();
+    stopped.get();
+    // Then at the thread's pace: each once, in that order.
+    port->startTxThread(0);
+    sim.waitFrames("host", "data", kOff, 2, 10.0, since);
+    port->stopTxThread();
+    EXPECT_EQ((std::vector<std::string>{kOn, kOff, kOff}), switches(since));
+}
+
+TEST_F(LocalisationReports, ASwitchWaitingInOnePortsTransmitQueueHoldsUpNoRenewalOfAnotherPort)
+{
+    // This port sends a frame a minute; its report's switch-on waits in its queue.
+    port->startTxThread(60000);
+    LocalisationReport here(Reports().callback(), port, true);
+    ASSERT_TRUE(txQueueHolds(1));
+    // A report on another port renews every 100 ms meanwhile.
+    simtest::SimTransceiver other;
+    auto otherPort = std::make_shared<zadode::access::FT12_SerialPort>(true);
+    otherPort->open(other.slavePath());
+    LocalisationReport there;
+    there.setRenewalPeriod(100);
+    const std::size_t since = other.mark();
+    there.connect(Reports().callback(), otherPort, true);
+    EXPECT_NO_THROW(other.waitFrames("host", "data", kOn, 5, 20.0, since));
+    there.disconnect();
+    port->stopTxThread();
 }

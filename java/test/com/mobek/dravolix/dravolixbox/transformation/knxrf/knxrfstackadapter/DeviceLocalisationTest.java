@@ -5,12 +5,15 @@ import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadap
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assertions.fail;
 
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.TimeoutException;
 import org.junit.jupiter.api.Test;
 
 /**
@@ -186,6 +189,53 @@ class DeviceLocalisationTest extends DeviceServicesTestBase {
         assertNoMoreReports(reports);
     }
 
+    /** A way of ending a connected report: a disconnect, then the destroy; or the destroy alone. */
+    private record Stop(String name, boolean disconnectFirst) {}
+
+    @Test
+    void withTheTransmitThreadAStopQueuesItsSwitchOffsAndWaitsForNone() throws Exception {
+        // A minute before each frame: neither the stop nor its switch-offs may wait for it.
+        for (Stop stop : List.of(new Stop("disconnect, then destroy", true), new Stop("destroy", false))) {
+            DeviceServicesProxy p = new DeviceServicesProxy();
+            p.createInstance(port.getHandle());
+            long h = p.getHandle();
+            long mark = sim.mark();
+            port.startTxThread(port.getHandle(), 60000);
+            CompletableFuture<Void> stopped = null;
+            try {
+                p.connectLocalisationReportEventSignal(h);
+                stopped = CompletableFuture.runAsync(() -> {
+                    try {
+                        if (stop.disconnectFirst()) p.disconnectLocalisationReportEventSignal(h);
+                        p.destroyInstance(h);
+                    } catch (Exception e) {
+                        throw new IllegalStateException(e);
+                    }
+                });
+                try {
+                    stopped.get(20, TimeUnit.SECONDS);
+                } catch (TimeoutException e) {
+                    fail(stop.name() + ": the stop waited for the transmit thread");
+                }
+            } finally {
+                port.stopTxThread(port.getHandle());
+                if (stopped != null) stopped.handle((r, t) -> null).get();
+                if (p.getHandle() != 0) p.destroyInstance(p.getHandle());
+            }
+            // Then at the thread's pace: the switch-on, if the renewal came before the stop, and
+            // the two switch-offs, each once.
+            port.startTxThread(port.getHandle(), 0);
+            try {
+                sim.waitFrames("host", "data", MODE_OFF, 2, 10, mark);
+            } finally {
+                port.stopTxThread(port.getHandle());
+            }
+            List<String> sent = sentSince(mark);
+            if (!sent.isEmpty() && sent.get(0).equals(MODE_ON)) sent = sent.subList(1, sent.size());
+            assertEquals(List.of(MODE_OFF, MODE_OFF), sent, stop.name());
+        }
+    }
+
     /** More device-services proxies on one port than the library once had renewal threads. */
     static final int MANY = 20;
 
@@ -225,31 +275,27 @@ class DeviceLocalisationTest extends DeviceServicesTestBase {
 
     @Test
     void aConnectThatFailedLeavesNothingBehindSoARetryListens() throws Exception {
-        // Connects until one fails (once, when renewals ran short of threads), then frees one
-        // report and tries the failed connect again: it must listen, not find a leftover.
-        List<Reports> reports = new ArrayList<>();
-        List<DeviceServicesProxy> proxies = createProxies(MANY, reports);
+        // The renewal thread cannot be started (no other report runs, so this connect starts it):
+        // the connect fails and leaves nothing behind, and a retry must listen, not find a leftover.
+        Reports reports = new Reports();
+        proxy.addListener(reports);
+        long mark = sim.mark();
+        RenewalThreadStarts.failNext(1);
         try {
-            DeviceServicesProxy failed = null;
-            for (DeviceServicesProxy p : proxies) {
-                try {
-                    p.connectLocalisationReportEventSignal(p.getHandle());
-                } catch (DeviceServiceFailedException e) {
-                    failed = p;
-                    break;
-                }
-            }
-            DeviceServicesProxy freed = proxies.get(0);
-            freed.disconnectLocalisationReportEventSignal(freed.getHandle());
-            if (failed != null) failed.connectLocalisationReportEventSignal(failed.getHandle());
-            report("1.1.5", 0x0304);
-            for (int i = 1; i < proxies.size(); i++) {
-                if (failed != null && proxies.indexOf(failed) < i) break; // never connected
-                assertEquals(List.of(4357L, 772L), reports.get(i).next(), "proxy " + i);
-            }
+            assertRaises(DeviceServiceFailedException.class, adapterMessage(CONNECT,
+                    "System exception: Cannot start the localisation renewal thread: Resource temporarily unavailable",
+                    0), () -> proxy.connectLocalisationReportEventSignal(ref));
         } finally {
-            destroyAll(proxies);
+            RenewalThreadStarts.failNext(0);
         }
+        assertNothingSent(mark);
+        assertNoMoreReports(reports);
+
+        mark = sim.mark();
+        proxy.connectLocalisationReportEventSignal(ref);
+        sim.waitFrames("host", "data", MODE_ON, 1, 5, mark);
+        report("1.1.5", 0x0304);
+        assertEquals(List.of(4357L, 772L), reports.next());
     }
 
     /** No report arrives after a sentinel: a second proxy, connected now, sees the report the first must not. */
