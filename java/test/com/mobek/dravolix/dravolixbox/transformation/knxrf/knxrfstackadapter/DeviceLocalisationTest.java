@@ -7,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
+import com.mobek.dravolix.testbed.SimulatedTransceiver;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.BlockingQueue;
@@ -224,15 +225,46 @@ class DeviceLocalisationTest extends DeviceServicesTestBase {
             }
             // Then at the thread's pace: the switch-on, if the renewal came before the stop, and
             // the two switch-offs, each once.
-            port.startTxThread(port.getHandle(), 0);
-            try {
-                sim.waitFrames("host", "data", MODE_OFF, 2, 10, mark);
-            } finally {
-                port.stopTxThread(port.getHandle());
-            }
+            sendQueued(MODE_OFF, 2, mark);
             List<String> sent = sentSince(mark);
             if (!sent.isEmpty() && sent.get(0).equals(MODE_ON)) sent = sent.subList(1, sent.size());
             assertEquals(List.of(MODE_OFF, MODE_OFF), sent, stop.name());
+        }
+    }
+
+    @Test
+    void aReportWaitingOutItsPortsTransmitPauseHoldsUpNoReportOnAnotherPort() throws Exception {
+        // This port sends a frame a minute: its report's switch-on waits in its transmit queue.
+        long mark = sim.mark();
+        port.startTxThread(port.getHandle(), 60000);
+        SerialPortProxy otherPort = new SerialPortProxy();
+        DeviceServicesProxy there = new DeviceServicesProxy();
+        try (SimulatedTransceiver otherSim = SimulatedTransceiver.start()) {
+            try {
+                proxy.connectLocalisationReportEventSignal(ref);
+                otherPort.createInstance(6);
+                otherPort.open(otherPort.getHandle(), otherSim.slavePath());
+                there.createInstance(otherPort.getHandle());
+                long otherMark = otherSim.mark();
+                there.connectLocalisationReportEventSignal(there.getHandle());
+                // The other port's report switches on at once, not behind this port's pause.
+                otherSim.waitFrames("host", "data", MODE_ON, 1, 20, otherMark);
+            } finally {
+                port.stopTxThread(port.getHandle());
+                if (there.getHandle() != 0) there.destroyInstance(there.getHandle());
+                if (otherPort.getHandle() != 0) otherPort.destroyInstance(otherPort.getHandle());
+            }
+        }
+        sendQueued(MODE_ON, 1, mark);
+    }
+
+    /** Sends what the stopped transmit thread left queued, without pause, up to {@code count} frames {@code last}. */
+    private static void sendQueued(String last, int count, long mark) throws Exception {
+        port.startTxThread(port.getHandle(), 0);
+        try {
+            sim.waitFrames("host", "data", last, count, 10, mark);
+        } finally {
+            port.stopTxThread(port.getHandle());
         }
     }
 
