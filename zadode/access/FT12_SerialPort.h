@@ -58,6 +58,7 @@ class FT12_SerialPort : public KnxPort {
                                                    bool confirmationFollows,
                                                    const std::function<void()>& transmitted) override;
   void closeImpl() override;
+  void checkUsable() const override;
 
  private:
   void receiveLoop(connector::CallbackThread& self);
@@ -70,7 +71,6 @@ class FT12_SerialPort : public KnxPort {
   void noteAck();
   void resetLink();
   void lineLost();
-  void checkUsable() const;
   void scheduleCommunicationModeRestore();
 
   mutable std::mutex m_nameMutex;

@@ -225,7 +225,29 @@ std::vector<unsigned char> KnxPort::exchangeOnce(const ldm::PropertyMessage& ask
     }
   } unregister{*this};
 
-  send(std::make_shared<TelegramPacket>(request));
+  // With the transmit thread the request waits for its cycle, so the wait
+  // for its confirmation starts once it is on the line. A request still
+  // queued when the line closes or the thread stops is taken back, never
+  // sent: nobody would wait for its confirmation.
+  const auto lineGone = [&] {
+    {
+      std::lock_guard<std::mutex> lock(m_pendingMutex);
+      if (pending.aborted) return true;
+    }
+    return !lineUsable();
+  };
+  switch (sendAndAwaitTransmission(std::make_shared<TelegramPacket>(request), lineGone)) {
+    case Transmission::Ended:
+      // The transmit thread keeps a failed write to itself: the line that
+      // failed it fails the exchange, as the write would without the thread.
+      checkUsable();
+      break;
+    case Transmission::Withdrawn:
+      throw Poco::TimeoutException();
+    case Transmission::GivenUp:
+      checkUsable();
+      throw Poco::IllegalStateException("Port is not open");
+  }
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(LocalManagementTimeout);
@@ -266,6 +288,15 @@ void KnxPort::takeConfirmation(const std::vector<unsigned char>& cemi) {
     p->mismatched = true;
   }
   m_pendingCv.notify_all();
+}
+
+bool KnxPort::lineUsable() const {
+  try {
+    checkUsable();
+    return true;
+  } catch (const Poco::Exception&) {
+    return false;
+  }
 }
 
 void KnxPort::abortExchange() {
