@@ -13,6 +13,7 @@
 #include <Poco/Format.h>
 
 #include <chrono>
+#include <utility>
 
 namespace zadode {
 namespace access {
@@ -44,6 +45,18 @@ unsigned int commModeToLayer(unsigned char mode) {
 }  // namespace
 
 const char* const KnxPort::PropertyRfDomainAddress = "knx.rf_domain_address";
+
+namespace {
+// The calling thread's GiveUpScope, or null.
+thread_local const std::function<bool()>* t_giveUp = nullptr;
+}  // namespace
+
+KnxPort::GiveUpScope::GiveUpScope(std::function<bool()> giveUp)
+    : m_giveUp(std::move(giveUp)), m_outer(t_giveUp) {
+  if (m_giveUp) t_giveUp = &m_giveUp;
+}
+
+KnxPort::GiveUpScope::~GiveUpScope() { t_giveUp = m_outer; }
 
 KnxPort::KnxPort(bool signalsOn)
     : AccessPort(signalsOn),
@@ -227,14 +240,16 @@ std::vector<unsigned char> KnxPort::exchangeOnce(const ldm::PropertyMessage& ask
 
   // With the transmit thread the request waits for its cycle, so the wait
   // for its confirmation starts once it is on the line. A request still
-  // queued when the line closes or the thread stops is taken back, never
-  // sent: nobody would wait for its confirmation.
+  // queued when the line closes, the thread stops or the caller's scope
+  // gives up is taken back, never sent: nobody would wait for its
+  // confirmation.
+  const std::function<bool()>* const callerGivesUp = t_giveUp;
   const auto lineGone = [&] {
     {
       std::lock_guard<std::mutex> lock(m_pendingMutex);
       if (pending.aborted) return true;
     }
-    return !lineUsable();
+    return !lineUsable() || (callerGivesUp != nullptr && (*callerGivesUp)());
   };
   switch (sendAndAwaitTransmission(std::make_shared<TelegramPacket>(request), lineGone)) {
     case Transmission::Ended:
@@ -244,9 +259,16 @@ std::vector<unsigned char> KnxPort::exchangeOnce(const ldm::PropertyMessage& ask
       break;
     case Transmission::Withdrawn:
       throw Poco::TimeoutException();
-    case Transmission::GivenUp:
+    case Transmission::GivenUp: {
+      bool aborted = false;
+      {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        aborted = pending.aborted;
+      }
       checkUsable();
-      throw Poco::IllegalStateException("Port is not open");
+      if (aborted) throw Poco::IllegalStateException("Port is not open");
+      throw Poco::TimeoutException();  // the caller gave up
+    }
   }
 
   using Clock = std::chrono::steady_clock;

@@ -72,6 +72,23 @@ class KnxPort : public AccessPort {
   void setLazyConfirm(bool lazy);
   bool isLazyConfirm() const;
 
+  // Within its scope the calling thread's local device management requests
+  // give up as well once `giveUp` says so (for a caller that ends its calls,
+  // such as a tear-down): a request still queued for the transmit thread is
+  // taken back, never sent, and fails with "Timeout"; one on the line waits
+  // out its exchange. The innermost scope of a thread decides.
+  class GiveUpScope {
+   public:
+    explicit GiveUpScope(std::function<bool()> giveUp);
+    ~GiveUpScope();
+    GiveUpScope(const GiveUpScope&) = delete;
+    GiveUpScope& operator=(const GiveUpScope&) = delete;
+
+   private:
+    std::function<bool()> m_giveUp;
+    const std::function<bool()>* m_outer;
+  };
+
   // Port properties (octet values); false when the key is not set.
   bool getProperty(const std::string& key, std::vector<unsigned char>& value) const;
 
