@@ -136,7 +136,7 @@ TEST_F(PortFixture, ResetDuringTheCommunicationModeRestoreWritesTheModeOnceMore)
   sim.setProperty(8, 52, "01");
   sim.call("{\"cmd\":\"reset\"}");
   sim.waitHostCemi("F6 00 08 01 34 10 01 00", 10.0, second);
-  sim.waitFrames("sim", "data", "FB 00 08 01 34 10 01 00", 1, 10.0, second);
+  sim.waitFrames("sim", "data", "F5 00 08 01 34", 1, 10.0, second);  // answered once stored
   EXPECT_EQ(sim.property(8, 52), "00");
 }
 
