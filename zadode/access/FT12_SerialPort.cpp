@@ -368,7 +368,13 @@ void FT12_SerialPort::scheduleCommunicationModeRestore() {
   m_restoreAgain = false;
   m_restoreThread.reset(new connector::CallbackThread(kRestoreThreadName, [this](connector::CallbackThread&) {
     while (true) {
-      restoreCommunicationMode();
+      try {
+        restoreCommunicationMode();
+      } catch (...) {
+        std::lock_guard<std::mutex> ended(m_restoreMutex);
+        m_restoreBusy = false;  // the next reset starts a new write
+        throw;
+      }
       std::lock_guard<std::mutex> again(m_restoreMutex);
       if (!m_restoreAgain) {
         m_restoreBusy = false;
