@@ -178,6 +178,7 @@ JniHelperFunctions& FT12SerialPortJniAdapter::requireJniHelper() const {
 // exception unless their own catch says otherwise.
 template <typename R, typename Work>
 static R runGuarded(FT12SerialPortJniAdapter& adapter, JNIEnv* env, const char* signature, Work&& work) {
+    const zadode::access::KnxPort::GiveUpScope tearDown([&adapter] { return adapter.areCallsCancelled(); });
     return vostrel::runAdapterOperation<R>(adapter, env, signature, kFailure, std::forward<Work>(work));
 }
 

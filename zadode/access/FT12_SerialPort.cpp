@@ -3,6 +3,7 @@
 #include "zadode/access/AccessPortException.h"
 #include "zadode/connector/CallbackThread.h"
 #include "zadode/connector/KitLog.h"
+#include "zadode/knx/cemi/MessageCode.h"
 
 #include <Poco/Format.h>
 
@@ -17,6 +18,12 @@ const char* const kRxThreadName = "Rx";
 const char* const kRestoreThreadName = "CommMode";
 // A frame whose bytes stop coming for this long is given up (resync).
 const int kInterByteTimeout = 100;
+
+// The link's own traffic, as opposed to local device management.
+bool isLData(const std::vector<unsigned char>& cemi) {
+  namespace code = knx::cemi::MessageCode;
+  return !cemi.empty() && (cemi[0] == code::L_Data_Ind || cemi[0] == code::L_Data_Con || cemi[0] == code::L_Data_Req);
+}
 }  // namespace
 
 FT12_SerialPort::FT12_SerialPort(bool signalsOn)
@@ -63,6 +70,8 @@ void FT12_SerialPort::open(const std::string& deviceName) {
     m_line.open(deviceName);
     m_parser.reset();
     m_haveLast = false;
+    m_lastLData.reset();
+    m_repeatAfterReset.reset();
     m_lost = false;
     m_usable = true;
     m_rxThread.reset(
@@ -278,8 +287,12 @@ void FT12_SerialPort::handleItem(const ft12::Item& item) {
           // next new frame carries bit 1, so a frame with bit 0 and the
           // content of the last one taken is a repetition of that frame
           // (sent again because its acknowledgement came late) and is
-          // dropped, not taken a second time.
+          // dropped, not taken a second time. The answers to the
+          // communication-mode write may come before that repetition, so
+          // the last L_Data frame stays the one to look for until a new
+          // L_Data frame comes.
           m_lastFcb = false;
+          m_repeatAfterReset = m_lastLData;
           m_txFcb = true;
           if (isOpen()) scheduleCommunicationModeRestore();
         }
@@ -297,9 +310,11 @@ void FT12_SerialPort::handleItem(const ft12::Item& item) {
           }
         } seen{*this};
         const bool fcb = (item.control & ft12::ControlFcb) != 0;
-        if ((item.control & ft12::ControlFcv) != 0 && m_haveLast && fcb == m_lastFcb && item.data == m_lastData) {
+        const bool checked = (item.control & ft12::ControlFcv) != 0;
+        if (checked && ((m_haveLast && fcb == m_lastFcb && item.data == m_lastData) ||
+                        (!fcb && m_repeatAfterReset && item.data == *m_repeatAfterReset))) {
           sendAck();
-          return;  // a repeat of the frame before: acknowledged, dropped
+          return;  // a repeat of the frame before (or before the reset): acknowledged, dropped
         }
         // Flow control: a frame the signal slots have no room for yet is
         // left unacknowledged, and the transceiver sends it again.
@@ -318,6 +333,10 @@ void FT12_SerialPort::handleItem(const ft12::Item& item) {
         m_haveLast = true;
         m_lastFcb = fcb;
         m_lastData = item.data;
+        if (isLData(item.data)) {
+          m_lastLData = item.data;
+          m_repeatAfterReset.reset();
+        }
         frameReceived(item.data);
         return;
       }
@@ -339,10 +358,37 @@ void FT12_SerialPort::lineLost() {
 
 void FT12_SerialPort::scheduleCommunicationModeRestore() {
   std::lock_guard<std::mutex> lock(m_restoreMutex);
-  if (m_restoreThread && m_restoreThread->isRunning()) return;
-  m_restoreThread.reset(new connector::CallbackThread(
-      kRestoreThreadName, [this](connector::CallbackThread&) { restoreCommunicationMode(); }));
-  m_restoreThread->start();
+  if (m_restoreBusy) {
+    // The running write may have reached the transceiver before this reset:
+    // it writes once more when it is done.
+    m_restoreAgain = true;
+    return;
+  }
+  m_restoreBusy = true;
+  m_restoreAgain = false;
+  m_restoreThread.reset(new connector::CallbackThread(kRestoreThreadName, [this](connector::CallbackThread&) {
+    while (true) {
+      try {
+        restoreCommunicationMode();
+      } catch (...) {
+        std::lock_guard<std::mutex> ended(m_restoreMutex);
+        m_restoreBusy = false;  // the next reset starts a new write
+        throw;
+      }
+      std::lock_guard<std::mutex> again(m_restoreMutex);
+      if (!m_restoreAgain) {
+        m_restoreBusy = false;
+        return;
+      }
+      m_restoreAgain = false;
+    }
+  }));
+  try {
+    m_restoreThread->start();
+  } catch (...) {
+    m_restoreBusy = false;  // the next reset tries again
+    throw;
+  }
 }
 
 }  // namespace access

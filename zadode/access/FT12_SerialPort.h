@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ namespace access {
 // it handles it, unless the signal slots have fallen behind: then it leaves
 // the frame unacknowledged (flow control, QueueConnector::mayReceive) and
 // the transceiver repeats it. It drops repeats (same frame-count bit and
-// content; after a reset from the transceiver, bit 0 and the content of the
-// last frame taken), writes the
+// content as the last frame taken; after a reset from the transceiver, also
+// bit 0 and the content of the last L_Data frame taken before the reset,
+// until a new L_Data frame is taken), writes the
 // communication mode again after a reset from the transceiver, and
 // resynchronises on garbage. When the line goes away the thread ends, event 0
 // is raised and sends fail with AccessPortException until close and a new
@@ -58,6 +60,7 @@ class FT12_SerialPort : public KnxPort {
                                                    bool confirmationFollows,
                                                    const std::function<void()>& transmitted) override;
   void closeImpl() override;
+  void checkUsable() const override;
 
  private:
   void receiveLoop(connector::CallbackThread& self);
@@ -70,7 +73,6 @@ class FT12_SerialPort : public KnxPort {
   void noteAck();
   void resetLink();
   void lineLost();
-  void checkUsable() const;
   void scheduleCommunicationModeRestore();
 
   mutable std::mutex m_nameMutex;
@@ -80,6 +82,8 @@ class FT12_SerialPort : public KnxPort {
   std::unique_ptr<connector::CallbackThread> m_rxThread;
   std::mutex m_restoreMutex;
   std::unique_ptr<connector::CallbackThread> m_restoreThread;
+  bool m_restoreBusy = false;   // its write is under way
+  bool m_restoreAgain = false;  // a reset came meanwhile: write once more
 
   std::atomic<bool> m_usable;  // frames may be written
   std::atomic<bool> m_lost;    // the line went away under the port
@@ -101,6 +105,10 @@ class FT12_SerialPort : public KnxPort {
   bool m_haveLast;
   bool m_lastFcb;
   std::vector<unsigned char> m_lastData;
+  std::optional<std::vector<unsigned char>> m_lastLData;  // the last L_Data frame taken
+  // Since a reset from the transceiver and until the next new L_Data frame:
+  // the L_Data frame whose repetition may still come.
+  std::optional<std::vector<unsigned char>> m_repeatAfterReset;
   unsigned long m_withheld;  // frames left unacknowledged since the last one taken
 };
 

@@ -13,6 +13,7 @@
 #include <Poco/Format.h>
 
 #include <chrono>
+#include <utility>
 
 namespace zadode {
 namespace access {
@@ -44,6 +45,18 @@ unsigned int commModeToLayer(unsigned char mode) {
 }  // namespace
 
 const char* const KnxPort::PropertyRfDomainAddress = "knx.rf_domain_address";
+
+namespace {
+// The calling thread's GiveUpScope, or null.
+thread_local const std::function<bool()>* t_giveUp = nullptr;
+}  // namespace
+
+KnxPort::GiveUpScope::GiveUpScope(std::function<bool()> giveUp)
+    : m_giveUp(std::move(giveUp)), m_outer(t_giveUp) {
+  if (m_giveUp) t_giveUp = &m_giveUp;
+}
+
+KnxPort::GiveUpScope::~GiveUpScope() { t_giveUp = m_outer; }
 
 KnxPort::KnxPort(bool signalsOn)
     : AccessPort(signalsOn),
@@ -225,7 +238,38 @@ std::vector<unsigned char> KnxPort::exchangeOnce(const ldm::PropertyMessage& ask
     }
   } unregister{*this};
 
-  send(std::make_shared<TelegramPacket>(request));
+  // With the transmit thread the request waits for its cycle, so the wait
+  // for its confirmation starts once it is on the line. A request still
+  // queued when the line closes, the thread stops or the caller's scope
+  // gives up is taken back, never sent: nobody would wait for its
+  // confirmation.
+  const std::function<bool()>* const callerGivesUp = t_giveUp;
+  const auto lineGone = [&] {
+    {
+      std::lock_guard<std::mutex> lock(m_pendingMutex);
+      if (pending.aborted) return true;
+    }
+    return !lineUsable() || (callerGivesUp != nullptr && (*callerGivesUp)());
+  };
+  switch (sendAndAwaitTransmission(std::make_shared<TelegramPacket>(request), lineGone)) {
+    case Transmission::Ended:
+      // The transmit thread keeps a failed write to itself: the line that
+      // failed it fails the exchange, as the write would without the thread.
+      checkUsable();
+      break;
+    case Transmission::Withdrawn:
+      throw Poco::TimeoutException();
+    case Transmission::GivenUp: {
+      bool aborted = false;
+      {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        aborted = pending.aborted;
+      }
+      checkUsable();
+      if (aborted) throw Poco::IllegalStateException("Port is not open");
+      throw Poco::TimeoutException();  // the caller gave up
+    }
+  }
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(LocalManagementTimeout);
@@ -266,6 +310,15 @@ void KnxPort::takeConfirmation(const std::vector<unsigned char>& cemi) {
     p->mismatched = true;
   }
   m_pendingCv.notify_all();
+}
+
+bool KnxPort::lineUsable() const {
+  try {
+    checkUsable();
+    return true;
+  } catch (const Poco::Exception&) {
+    return false;
+  }
 }
 
 void KnxPort::abortExchange() {

@@ -19,8 +19,11 @@ namespace access {
 
 // A port to a KNX transceiver speaking cEMI: the held values of the
 // transceiver, reached by cEMI local device management (each exchange waits
-// up to 3000 ms for its confirmation), the send path with its L_Data.con
-// wait, and the KNX RF domain filter on received frames.
+// up to 3000 ms for its confirmation, counted from the request's
+// transmission: behind the transmit thread's queue, a request still queued
+// when the line closes or the thread stops is taken back and fails at once),
+// the send path with its L_Data.con wait, and the KNX RF domain filter on
+// received frames.
 class KnxPort : public AccessPort {
  public:
   // Layers, one bit each.
@@ -69,6 +72,23 @@ class KnxPort : public AccessPort {
   void setLazyConfirm(bool lazy);
   bool isLazyConfirm() const;
 
+  // Within its scope the calling thread's local device management requests
+  // give up as well once `giveUp` says so (for a caller that ends its calls,
+  // such as a tear-down): a request still queued for the transmit thread is
+  // taken back, never sent, and fails with "Timeout"; one on the line waits
+  // out its exchange. The innermost scope of a thread decides.
+  class GiveUpScope {
+   public:
+    explicit GiveUpScope(std::function<bool()> giveUp);
+    ~GiveUpScope();
+    GiveUpScope(const GiveUpScope&) = delete;
+    GiveUpScope& operator=(const GiveUpScope&) = delete;
+
+   private:
+    std::function<bool()> m_giveUp;
+    const std::function<bool()>* m_outer;
+  };
+
   // Port properties (octet values); false when the key is not set.
   bool getProperty(const std::string& key, std::vector<unsigned char>& value) const;
 
@@ -87,6 +107,9 @@ class KnxPort : public AccessPort {
                                                            const std::function<void()>& transmitted) = 0;
 
   void txImpl(std::shared_ptr<connector::AbstractPacket> packet) override;
+  // Throws what a write on the line would throw now (the line is closed or
+  // was lost); returns when frames may be written.
+  virtual void checkUsable() const = 0;
 
   // Called by the receive thread for every received cEMI message: the RF
   // domain filter, the pending management exchange, then every waiter.
@@ -128,6 +151,7 @@ class KnxPort : public AccessPort {
   // Receive thread: a management confirmation for the pending exchange, or
   // the late one of an exchange that timed out (then no exchange takes it).
   void takeConfirmation(const std::vector<unsigned char>& cemi);
+  bool lineUsable() const;
   unsigned int readLayer();
   unsigned int maskVersion();
   unsigned int readIndividualAddress();

@@ -6,6 +6,8 @@
 
 #include <Poco/JSON/Array.h>
 
+#include <functional>
+
 using namespace transporttest;
 
 namespace {
@@ -112,37 +114,69 @@ TEST_F(PortFixture, ResetFromTheTransceiverWritesTheCommunicationModeAgain) {
   EXPECT_TRUE(sim.errors().empty());
 }
 
+// A reset that comes while the port is still writing the communication mode
+// again after the one before (here: its read-back is answered a second late)
+// is not lost: the mode is written once more.
+TEST_F(PortFixture, ResetDuringTheCommunicationModeRestoreWritesTheModeOnceMore) {
+  openPort();
+  Poco::JSON::Object late;
+  late.set("cmd", "fail_prop");
+  late.set("iot", 8);   // cEMI server object
+  late.set("pid", 52);  // communication mode
+  late.set("op", "read");
+  late.set("mode", "delay");
+  late.set("delay", 1.0);
+  late.set("count", 1);
+  sim.call(late);
+  const std::size_t first = sim.mark();
+  sim.setProperty(8, 52, "01");  // each reset leaves the transceiver in another mode
+  sim.call("{\"cmd\":\"reset\"}");
+  sim.waitHostCemi("FC 00 08 01 34", 5.0, first);  // the read-back, still unanswered
+  const std::size_t second = sim.mark();
+  sim.setProperty(8, 52, "01");
+  sim.call("{\"cmd\":\"reset\"}");
+  sim.waitHostCemi("F6 00 08 01 34 10 01 00", 10.0, second);
+  sim.waitFrames("sim", "data", "F5 00 08 01 34", 1, 10.0, second);  // answered once stored
+  EXPECT_EQ(sim.property(8, 52), "00");
+}
+
 // After the transceiver's reset the next new frame carries frame-count bit
-// 1: a frame with bit 0 and the content of the last one taken is that
-// frame's repetition (its acknowledgement came too late for the transceiver)
-// and is dropped; a frame with bit 1 is new, whatever its content.
+// 1: a frame with bit 0 and the content of the last L_Data frame taken is
+// that frame's repetition (its acknowledgement came too late for the
+// transceiver) and is dropped, whether it comes right after the reset or
+// behind the transceiver's answers to the communication-mode write that the
+// reset starts; a frame with bit 1 is new, whatever its content.
 TEST_F(PortFixture, RepetitionOfTheLastFrameAfterATransceiverResetIsDropped) {
   openPort();
-  // After each reset the port writes its communication mode again; the
-  // transceiver's answer is held back a second, so that the repetitions below
-  // come right after their reset, as a transceiver sends them, and not behind
-  // that answer (a new frame taken in between is the last frame then).
-  Poco::JSON::Object held;
-  held.set("cmd", "fail_prop");
-  held.set("iot", 8);    // cEMI server object
-  held.set("pid", 52);   // communication mode
-  held.set("op", "write");
-  held.set("mode", "delay");
-  held.set("delay", 1.0);
-  sim.call(held);
   const std::string a = "29 00 BC E0 11 05 09 01 01 00 81";
   const std::string b = "29 00 BC E0 11 05 09 01 01 00 82";
   const std::string c = "29 00 BC E0 11 05 09 01 01 00 83";
-  sim.raw(ft12Frame(0xF3, a));
-  sim.raw(ft12Frame(0xD3, b));
-  sim.call("{\"cmd\":\"reset\"}");
-  sim.raw(ft12Frame(0xD3, b));  // b again, as before the reset: a repetition
-  sim.raw(ft12Frame(0xF3, c));
-  sim.call("{\"cmd\":\"reset\"}");
-  sim.raw(ft12Frame(0xF3, c));  // bit 1 after a reset: a new frame
-  sim.inject(kMarker);
-  EXPECT_EQ(received.waitFor(5), (std::vector<Bytes>{hexBytes(a), hexBytes(b), hexBytes(c), hexBytes(c),
-                                                     hexBytes(kMarker)}));
+  for (const bool behindTheAnswers : {false, true}) {
+    SCOPED_TRACE(behindTheAnswers ? "behind the answers" : "right after the reset");
+    received.clear();
+    // The transceiver's reset and the frames that follow it; for the second
+    // order the transceiver's answer to the port's read-back of the
+    // communication mode is taken first. Either way the next reset comes
+    // once that answer is in (a reset during the write is not the case here).
+    const auto afterReset = [&](const std::function<void()>& frames) {
+      const std::size_t since = sim.mark();
+      sim.call("{\"cmd\":\"reset\"}");
+      if (behindTheAnswers) sim.waitFrames("sim", "data", "FB 00 08 01 34", 1, 10.0, since);
+      frames();
+      if (!behindTheAnswers) sim.waitFrames("sim", "data", "FB 00 08 01 34", 1, 10.0, since);
+    };
+    sim.raw(ft12Frame(0xF3, a));
+    sim.raw(ft12Frame(0xD3, b));
+    afterReset([&] {
+      sim.raw(ft12Frame(0xD3, b));  // b again, as before the reset: a repetition
+      sim.raw(ft12Frame(0xF3, c));  // a new frame: b is no longer looked for
+    });
+    afterReset([&] { sim.raw(ft12Frame(0xF3, c)); });  // bit 1 after a reset: a new frame
+    sim.inject(kMarker);
+    EXPECT_EQ(received.waitFor(5), (std::vector<Bytes>{hexBytes(a), hexBytes(b), hexBytes(c), hexBytes(c),
+                                                       hexBytes(kMarker)}));
+  }
+  EXPECT_TRUE(sim.errors().empty());
 }
 
 TEST_F(PortFixture, LineClosedUnderTheRunningPortEndsItCleanly) {

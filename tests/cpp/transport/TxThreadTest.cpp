@@ -2,6 +2,10 @@
 #include "PortFixture.h"
 #include "zadode/access/AccessPortException.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 using namespace transporttest;
 
 namespace {
@@ -62,4 +66,63 @@ TEST_F(PortFixture, FullTransmitQueueRefusesTheSenderAndFailuresStayOnTheThread)
   EXPECT_EQ(port->getLastErrorText(), "zadodeAccess exception: Transmit queue full");
   port->stopTxThread();
   EXPECT_EQ(port->getTxQueueSize(), zadode::connector::QueueConnector::QueueCapacity);
+}
+
+// Local device management through the transmit queue: the 3000 ms wait for a
+// confirmation counts from the request's transmission, so a read behind a
+// queued telegram at a pause of 2 s (it leaves 4 s after it was queued) is
+// answered.
+TEST_F(PortFixture, LocalManagementBehindAPauseWaitsFromItsTransmission) {
+  openPort();
+  sim.ldataConDefault("positive", 0);
+  const std::size_t since = sim.mark();
+  port->startTxThread(2000);
+  port->send(telegram(kGroupWriteReq));
+  EXPECT_EQ(port->getSerialNumber(), hexBytes("00 FA 01 02 03 04"));
+  port->stopTxThread();
+  EXPECT_EQ(sim.hostCemi("11", since), (std::vector<Bytes>{hexBytes(kGroupWriteReq)}));
+  EXPECT_EQ(sim.hostCemi("FC 00 00 01 0B", since), (std::vector<Bytes>{hexBytes("FC 00 00 01 0B 10 01")}));
+}
+
+// A local device management request still queued when the transmit thread
+// stops or the port closes is taken back: the caller fails at once with the
+// stop's "Timeout" or the close's text, and the request is never sent.
+TEST_F(PortFixture, QueuedLocalManagementRequestIsTakenBackWhenTheThreadStopsOrThePortCloses) {
+  openPort();
+  sim.ldataConDefault("positive", 0);
+  const std::size_t since = sim.mark();
+  struct Case {
+    const char* name;
+    bool close;
+    const char* text;
+  };
+  for (const Case& c : {Case{"stop", false, "Timeout"}, Case{"close", true, "Illegal state: Port is not open"}}) {
+    SCOPED_TRACE(c.name);
+    port->startTxThread(60000);  // a new thread begins with its pause: nothing leaves
+    auto read = std::async(std::launch::async, [&] { return port->getSerialNumber(); });
+    for (int i = 0; i < 2000 && port->getTxQueueSize() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(port->getTxQueueSize(), 1u);
+    if (c.close) {
+      port->close();
+    } else {
+      port->stopTxThread();
+    }
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    try {
+      read.get();
+      ADD_FAILURE() << "no exception";
+    } catch (const Poco::Exception& e) {
+      EXPECT_EQ(e.displayText(), c.text);
+    }
+    EXPECT_EQ(port->getTxQueueSize(), 0u);
+    port->stopTxThread();
+    if (c.close) port->open(sim.slavePath());
+  }
+  // A restarted thread has nothing of them left to send.
+  port->startTxThread(0);
+  port->send(telegram(kGroupWriteReq));
+  sim.waitHostCemi("11", 10.0, since);
+  port->stopTxThread();
+  EXPECT_TRUE(sim.hostCemi("FC 00 00 01 0B", since).empty());
 }
