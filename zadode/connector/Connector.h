@@ -74,6 +74,15 @@ class Connector {
   // with its time-out although the frame was confirmed. Beyond this many
   // (a slot that blocks for good) the request fails as before.
   static constexpr std::size_t NotificationConfirmationCapacity = 2 * NotificationWaiterCapacity;
+  // The bound while a private receive queue opened on the signal thread is
+  // open (a slot that collects answers or waits for one): the only thread
+  // that makes room in the FIFO waits in that queue, so nothing leaves the
+  // FIFO until it returns, and the receive thread takes frames up to this
+  // many so that the answers reach the waiter. At this many it leaves frames
+  // unacknowledged and tells the waiter (ScopedQueueConnectorRxQueue::
+  // receiveHeldBack): what it waits for can no longer arrive. A cap, since
+  // every frame taken here stays in memory until the slot returns.
+  static constexpr std::size_t NotificationSignalThreadCapacity = 2 * NotificationConfirmationCapacity;
   // A receive thread that found the FIFO full is woken once this many
   // entries are free again, or after RoomBatchWait with whatever room there
   // is: a slow slot then costs it one wake-up per batch, not one per packet.

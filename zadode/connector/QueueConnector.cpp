@@ -26,7 +26,8 @@ QueueConnector::QueueConnector(bool signalsOn)
       m_txShutDown(false),
       m_txPause(0),
       m_openRxQueues(0),
-      m_awaitedConfirmations(0) {}
+      m_awaitedConfirmations(0),
+      m_signalThreadQueues(0) {}
 
 QueueConnector::~QueueConnector() { shutdownTxThread(); }
 
@@ -241,13 +242,25 @@ void QueueConnector::deliverReceived(const std::shared_ptr<AbstractPacket>& pack
 }
 
 bool QueueConnector::mayReceive() {
-  return awaitReceiveRoom(
-      [this] {
-        return m_awaitedConfirmations.load() > 0 ? NotificationConfirmationCapacity
-               : m_openRxQueues.load() > 0      ? NotificationWaiterCapacity
-                                                : NotificationCapacity;
+  std::size_t bound = NotificationCapacity;
+  const bool room = awaitReceiveRoom(
+      [this, &bound] {
+        bound = m_signalThreadQueues.load() > 0     ? NotificationSignalThreadCapacity
+                : m_awaitedConfirmations.load() > 0 ? NotificationConfirmationCapacity
+                : m_openRxQueues.load() > 0         ? NotificationWaiterCapacity
+                                                    : NotificationCapacity;
+        return bound;
       },
       ReceiveRoomWait);
+  if (!room && bound == NotificationSignalThreadCapacity) {
+    // The FIFO is at its highest bound and only the signal thread, which
+    // waits in its own queue, can make room: tell that waiter.
+    std::lock_guard<std::mutex> lock(m_rxQueuesMutex);
+    for (const auto& q : m_rxQueues) {
+      if (q->onSignalThread) q->markHeldBack();
+    }
+  }
+  return room;
 }
 
 void QueueConnector::attachRxQueue(const std::shared_ptr<detail::RxQueueState>& queue) {
@@ -256,6 +269,7 @@ void QueueConnector::attachRxQueue(const std::shared_ptr<detail::RxQueueState>& 
     m_rxQueues.push_back(queue);
     ++m_openRxQueues;
     if (queue->confirmationAwaited) ++m_awaitedConfirmations;
+    if (queue->onSignalThread) ++m_signalThreadQueues;
   }
   // A frame the receive thread is about to leave unacknowledged may now be
   // taken (the bound rose).
@@ -268,9 +282,12 @@ void QueueConnector::detachRxQueue(const std::shared_ptr<detail::RxQueueState>& 
     const auto before = m_rxQueues.size();
     m_rxQueues.erase(std::remove(m_rxQueues.begin(), m_rxQueues.end(), queue), m_rxQueues.end());
     m_openRxQueues -= before - m_rxQueues.size();
-    if (before != m_rxQueues.size() && queue->confirmationAwaited) {
-      queue->confirmationAwaited = false;
-      --m_awaitedConfirmations;
+    if (before != m_rxQueues.size()) {
+      if (queue->confirmationAwaited) {
+        queue->confirmationAwaited = false;
+        --m_awaitedConfirmations;
+      }
+      if (queue->onSignalThread) --m_signalThreadQueues;
     }
   }
   logDropped(queue->takeDropped());

@@ -81,8 +81,10 @@ class QueueConnector : public Connector {
   // acknowledges a frame: true when the frame may be taken, after waiting up
   // to ReceiveRoomWait for the signal thread to make room (see
   // Connector::NotificationCapacity; the bound is higher while a private
-  // queue is open, and higher still while a confirmation is awaited).
-  // False: leave the frame unacknowledged, the transceiver sends it again.
+  // queue is open, higher still while a confirmation is awaited, and
+  // highest while a queue opened on the signal thread is open). False: leave
+  // the frame unacknowledged, the transceiver sends it again; a queue opened
+  // on the signal thread learns of it (receiveHeldBack).
   bool mayReceive();
   // Well below the transceiver's wait for an acknowledgement (300 ms), so a
   // frame taken after this wait is not repeated.
@@ -130,6 +132,9 @@ class QueueConnector : public Connector {
   // Open queues whose awaited confirmation has not come (guarded by
   // m_rxQueuesMutex for writes).
   std::atomic<std::size_t> m_awaitedConfirmations;
+  // Open queues opened on the signal thread (guarded by m_rxQueuesMutex for
+  // writes).
+  std::atomic<std::size_t> m_signalThreadQueues;
 };
 
 }  // namespace connector

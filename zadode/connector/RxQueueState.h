@@ -29,6 +29,12 @@ struct RxQueueState {
   // The waiter waits for the confirmation of a frame it has put on the line
   // (see ScopedQueueConnectorRxQueue::Awaits), and it has not come yet.
   bool confirmationAwaited = false;
+  // Opened on the connector's signal thread (set before it is attached).
+  bool onSignalThread = false;
+  // On the signal thread: the receive thread has left a frame unacknowledged
+  // while the queue was open, for want of room that only this waiter's
+  // return can make (guarded by `mutex`).
+  bool heldBack = false;
 
   // Appends the packet. A full queue makes room for a wanted packet by
   // dropping its oldest unwanted one, and drops any other new packet. Returns
@@ -36,6 +42,8 @@ struct RxQueueState {
   std::size_t push(const std::shared_ptr<AbstractPacket>& packet, std::size_t capacity);
   // The drops of the running overflow burst, which ends here; 0 when none.
   std::size_t takeDropped();
+  // Sets heldBack; the waiter looks at it between its waits.
+  void markHeldBack();
 };
 
 }  // namespace detail

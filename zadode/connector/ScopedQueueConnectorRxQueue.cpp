@@ -38,6 +38,11 @@ std::size_t RxQueueState::push(const std::shared_ptr<AbstractPacket>& packet, st
   return ended;
 }
 
+void RxQueueState::markHeldBack() {
+  std::lock_guard<std::mutex> lock(mutex);
+  heldBack = true;
+}
+
 std::size_t RxQueueState::takeDropped() {
   std::lock_guard<std::mutex> lock(mutex);
   const std::size_t n = dropped;
@@ -50,6 +55,7 @@ ScopedQueueConnectorRxQueue::ScopedQueueConnectorRxQueue(QueueConnector& connect
     : m_connector(connector), m_state(std::make_shared<detail::RxQueueState>()) {
   m_state->wanted = std::move(wanted);
   m_state->confirmationAwaited = awaits == Awaits::Confirmation && m_state->wanted;
+  m_state->onSignalThread = m_connector.isSignalThread();
   m_connector.attachRxQueue(m_state);
 }
 
@@ -76,6 +82,11 @@ std::shared_ptr<AbstractPacket> ScopedQueueConnectorRxQueue::tryGetPacket() { re
 std::size_t ScopedQueueConnectorRxQueue::size() const {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   return m_state->packets.size();
+}
+
+bool ScopedQueueConnectorRxQueue::receiveHeldBack() const {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  return m_state->heldBack;
 }
 
 void ScopedQueueConnectorRxQueue::clear() {

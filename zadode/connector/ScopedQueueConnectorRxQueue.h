@@ -22,6 +22,8 @@ struct RxQueueState;
 // oldest packet it does not want makes room, so the waiter's own packet is
 // never the one lost. The drops of one overflow are logged once, with their
 // count, at error priority, when the queue has drained to half or closes.
+// Opened on the port's signal thread, it raises the receive path's bound
+// while it is open (Connector::NotificationSignalThreadCapacity).
 class ScopedQueueConnectorRxQueue {
  public:
   using Wanted = std::function<bool(const AbstractPacket&)>;
@@ -45,6 +47,13 @@ class ScopedQueueConnectorRxQueue {
   std::shared_ptr<AbstractPacket> tryGetPacket();
   std::size_t size() const;
   void clear();
+  // For a queue opened on the port's signal thread (a slot that waits for
+  // answers): true once the receive thread has left a frame unacknowledged
+  // while the queue was open. The signal slots cannot make room until this
+  // waiter returns, so frames (answers among them) stay on the line from
+  // then on (Connector::NotificationSignalThreadCapacity). Always false on
+  // any other thread.
+  bool receiveHeldBack() const;
 
  private:
   QueueConnector& m_connector;

@@ -11,6 +11,7 @@
 #include "zadode/services/ServicesException.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +53,20 @@ void offerWaiting(connector::ScopedQueueConnectorRxQueue& answers, const Telegra
         offer(packet, handler);
 }
 
+// On the signal thread the port takes frames for the slots only up to its
+// highest bound while this call waits; beyond it the answers stay on the
+// line, so the result would be incomplete.
+void checkReceived(const connector::ScopedQueueConnectorRxQueue& answers)
+{
+    if (!answers.receiveHeldBack())
+        return;
+    ZADODE_KIT_LOG(LoggerName, Poco::Message::PRIO_ERROR,
+        Poco::format("Collection on the signal thread ended: %z received packets wait for this thread, "
+                     "so further answers stay on the line",
+            connector::Connector::NotificationSignalThreadCapacity));
+    throw ResponseTimeoutException();
+}
+
 } // namespace
 
 void validateWaitTime(const Service& service)
@@ -84,6 +99,7 @@ void collectTelegrams(Service& service, knx::cemi::Frame& request, unsigned int 
     for (;;) {
         offerWaiting(answers, handler);
         checkStopped(servicePort);
+        checkReceived(answers);
         const long left = static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         if (left <= 0)
@@ -93,6 +109,7 @@ void collectTelegrams(Service& service, knx::cemi::Frame& request, unsigned int 
             offer(packet, handler);
     }
     offerWaiting(answers, handler);
+    checkReceived(answers);
 }
 
 } // namespace services

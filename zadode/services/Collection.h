@@ -34,7 +34,12 @@ typedef std::function<void(const std::vector<unsigned char>& cemi)> TelegramHand
 // before sending, sends the request with its confirmation and hands every
 // telegram that arrives during the whole wait time to the handler on the
 // calling thread. It therefore works on every thread, the port's signal
-// thread (a Java callback) included. Answers that arrive during the
+// thread (a Java callback) included: there the port's receive path takes
+// frames for the blocked signal slots up to its highest bound (see
+// Connector::NotificationSignalThreadCapacity), and once that is reached,
+// answers cannot arrive any more and the call fails with
+// ResponseTimeoutException (8196) rather than report what it has as
+// complete. Answers that arrive during the
 // confirmation count; a wait of 0 ends right after it. A cancel of the service
 // port ends the wait at once with OperationCancelledException (8195). A wait
 // time the wait cannot take (2^31 ms or more) is refused with

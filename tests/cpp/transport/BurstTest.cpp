@@ -1,8 +1,9 @@
-// The receive path under bursts: flow control instead of loss, sends from
-// inside a slot and beside a blocked slot, private queues that keep the
-// waiter's own confirmation, and an open during a flood.
+// The receive path under bursts: flow control instead of loss, sends and
+// collections from inside a slot and beside a blocked slot, private queues
+// that keep the waiter's own confirmation, and an open during a flood.
 #include "PortFixture.h"
 #include "zadode/access/LinkLayerManagement.h"
+#include "zadode/services/Services.h"
 
 #include <Poco/Exception.h>
 
@@ -284,4 +285,75 @@ TEST_F(BurstTest, ConfirmationIsNotHeldBehindFramesTheSlotsHaveNoRoomFor) {
   const long expected = s.sent - s.givenUp;
   EXPECT_EQ(sink.waitFor(expected, 60), expected);
   EXPECT_LE(sink.outOfOrder(), s.givenUp);
+}
+
+// A slot that runs a collecting call (a programming-mode read) blocks the
+// signal thread for the call's wait, while a flood arrives. The receive path
+// takes the frames for the blocked slots beyond the waiters' bound, so an
+// answer that comes behind thousands of frames reaches the call. A flood
+// beyond the highest bound fails the call with "Response Timeout" instead of
+// a result that misses answers. Either way every frame the library
+// acknowledged reaches the slots once the call has returned.
+TEST_F(BurstTest, ACollectionInsideASlotBesideAFloodGetsItsAnswersOrFails) {
+  struct Case {
+    const char* name;
+    int frames;
+    double rate;          // frames/s; 0: back to back
+    double answerDelay;   // seconds after the request
+    unsigned int waitMs;  // the collection's wait
+    std::size_t found;    // answers listed by a call that succeeds
+    int code;             // 0: succeeds
+  };
+  const Case cases[] = {
+      {"an answer 2.5 s late beside 3,000 frames/s", 12000, 3000, 2.5, 3000, 1, 0},
+      {"a flood beyond the bound for a waiting signal thread", 40000, 0, 0.1, 60000, 0, 8196},
+  };
+  openPort();
+  auto servicePort = std::make_shared<zadode::services::ServicePort>(port);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.call(std::string(R"({"cmd":"rule","match":{"apci":993},"reply":{"src":"1.1.5","dst":"0.0.0","group":true,)") +
+             R"("apci":994,"data":"00 00 DE AD 00 05","system_broadcast":true,"sn":"00 FA 00 00 00 05","delay":)" +
+             std::to_string(c.answerDelay) + "}}");
+    zadode::services::DomainAddressProgModeRead read(servicePort);
+    std::promise<int> outcome;
+    StreamSink stream;
+    std::atomic<long> frames{0};
+    const std::size_t streamFrameSize =
+        hexBytes(sim.call("{\"cmd\":\"stream\",\"count\":" + std::to_string(c.frames) +
+                          ",\"rate\":" + std::to_string(c.rate) + "}")
+                     ->getValue<std::string>("cemi"))
+            .size();
+    boost::signals2::scoped_connection collecting =
+        port->getPacketSignalRx().connect([&](std::shared_ptr<zadode::connector::AbstractPacket> p) {
+          const Bytes b = packetBytes(p);
+          if (b.size() != streamFrameSize) return;  // the answer
+          stream.take(b);
+          if (++frames != 10) return;
+          try {
+            read.run(c.waitMs);
+            outcome.set_value(0);
+          } catch (const Poco::Exception& e) {
+            outcome.set_value(e.code());
+          }
+        });
+    std::future<int> done = outcome.get_future();
+    // Far below the 60 s wait of the flood case: only its failure ends it in time.
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the collection did not end";
+      read.cancel();
+    }
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(c.code, done.get());
+    if (c.code == 0) {
+      EXPECT_EQ(c.found, zadode::services::DomainAddressProgModeRead_Out(read).getSerialNumbers().size());
+    }
+    const StreamStats s = streamStats(sim, "stream_wait", 120);
+    const long expected = s.sent - s.givenUp;
+    EXPECT_EQ(stream.waitFor(expected, 60), expected);
+    EXPECT_LE(stream.outOfOrder(), s.givenUp);
+    std::printf("[ collection ] %s: %ld frames, %ld repeats, %ld given up\n", c.name, s.sent, s.repeats, s.givenUp);
+    collecting.disconnect();
+    sim.call("{\"cmd\":\"clear_rules\"}");
+  }
 }

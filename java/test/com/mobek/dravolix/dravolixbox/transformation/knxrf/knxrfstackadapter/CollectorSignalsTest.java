@@ -15,7 +15,8 @@ import org.junit.jupiter.api.Test;
  * The collecting calls: they switch the port's signals on for themselves, so they work while
  * Java has them off, overlapping collectors on one port each get every answer, and afterwards
  * the signals are as Java left them. They find the same from inside a Java callback as from a
- * Java thread, and a destroyInstance ends one that waits.
+ * Java thread, also behind a flood that waits for the callback, and a destroyInstance ends one
+ * that waits.
  */
 class CollectorSignalsTest extends BroadcastTestBase {
     private static final String SN1 = "00 FA 00 00 00 01";
@@ -179,6 +180,51 @@ class CollectorSignalsTest extends BroadcastTestBase {
             port.disconnectPacketSignalRx(port.getHandle());
             if (devices.getHandle() != 0) devices.destroyInstance(devices.getHandle());
             sim.cmd("rf_clear");
+        }
+    }
+
+    /** The source of the flood's frames, which no other frame of these tests has. */
+    private static final int FLOOD_SOURCE = 0x114D;
+
+    /** Counts the L_Data.ind frames from FLOOD_SOURCE. */
+    private static final class Counting implements SerialPortProxy.Listener {
+        final java.util.concurrent.atomic.AtomicLong count = new java.util.concurrent.atomic.AtomicLong();
+
+        @Override
+        public void onRxPacket(byte[] telegram, long timestampMicros) {
+            if (telegram.length < 2 || telegram[0] != 0x29) return;
+            int src = 2 + (telegram[1] & 0xFF) + 2; // message code, add-info length, add-info, ctrl1, ctrl2
+            if (telegram.length < src + 2) return;
+            if (((telegram[src] & 0xFF) << 8 | (telegram[src + 1] & 0xFF)) == FLOOD_SOURCE) count.incrementAndGet();
+        }
+
+        long waitFor(long n) throws InterruptedException {
+            long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(60);
+            while (count.get() < n && System.nanoTime() < deadline) Thread.sleep(20);
+            return count.get();
+        }
+    }
+
+    @Test
+    void aCollectingCallInsideACallbackBesideAFloodFindsALateAnswer() throws Exception {
+        port.connectPacketSignalRx(port.getHandle());
+        Counting flood = new Counting();
+        port.addListener(flood);
+        try {
+            // The answer comes 2.5 s after the read, behind some 7,500 frames of the flood that
+            // wait for this very callback to return.
+            device(SN1, 0x1105, DOA1, true, "delay", 2.5);
+            sim.cmd("stream", "count", 12000, "rate", 3000, "src", "1.1.77");
+            Object found = fromCallback(() -> serials(system.domainAddressProgModeRead(s(), 3000)));
+            assertEquals(List.of(SN1_LONG), found);
+            java.util.Map<String, Object> stats = sim.cmd("stream_wait", "timeout", 120.0);
+            long acknowledged = ((Number) stats.get("sent")).longValue()
+                    - ((Number) stats.get("given_up_stream")).longValue();
+            assertEquals(acknowledged, flood.waitFor(acknowledged), "flood frames the library acknowledged");
+        } finally {
+            sim.cmd("stream_stop");
+            port.removeListener(flood);
+            port.disconnectPacketSignalRx(port.getHandle());
         }
     }
 
