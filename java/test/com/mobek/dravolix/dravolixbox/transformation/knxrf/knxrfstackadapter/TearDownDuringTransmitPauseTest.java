@@ -93,6 +93,28 @@ class TearDownDuringTransmitPauseTest {
         };
     }
 
+    static Proxies objectServerRead(SerialPortProxy port) throws Exception {
+        ObjectServerProxy s = new ObjectServerProxy();
+        s.createInstance(port.getHandle(), ":memory:", new ComObject());
+        ComObject o = ObjectServerTestBase.busObject(1, 7);
+        s.addComObject(s.getHandle(), o);
+        s.addGroupAddress(s.getHandle(), "ga1", 0x0A01, "ga 1");
+        s.setAssociations(s.getHandle(), 1, "ga1", new java.util.ArrayList<>());
+        return new Proxies() {
+            public Callable<?> call() {
+                return () -> s.readFromBus(s.getHandle(), 1);
+            }
+
+            public void end() throws Exception {
+                s.destroyInstance(s.getHandle());
+            }
+
+            public void release() throws Exception {
+                if (s.getHandle() != 0) s.destroyInstance(s.getHandle());
+            }
+        };
+    }
+
     /** The serial port's own send, ended by the port's destroyInstance or by its close. */
     static Proxies serialPortSend(SerialPortProxy port, boolean destroy) {
         return new Proxies() {
@@ -119,6 +141,8 @@ class TearDownDuringTransmitPauseTest {
                 new Object[] {"broadcast localisation mode, destroyInstance", (Make) p -> broadcast(p, true), CANCELLED},
                 new Object[] {"system broadcast serial-number read, destroyInstance", (Make) TearDownDuringTransmitPauseTest::systemBroadcast,
                     CANCELLED},
+                new Object[] {"object server read, destroyInstance", (Make) TearDownDuringTransmitPauseTest::objectServerRead,
+                    "ObjectServerJniAdapter::readFromBus(JNIEnv*, _jobject*, jint): Timeout"},
                 new Object[] {"serial port send, destroyInstance", (Make) p -> serialPortSend(p, true), UNCONFIRMED},
                 new Object[] {"serial port send, close", (Make) p -> serialPortSend(p, false), UNCONFIRMED});
         List<Arguments> all = new java.util.ArrayList<>();
