@@ -13,8 +13,10 @@
 // send and the wait for its confirmation, so neither other callers nor the
 // signal thread's received telegrams wait for that confirmation; the signal
 // thread sends its answers under the lock. The callers' sends still go out in
-// the order in which they stored (SendTurnstile). No thread waits for the
-// store lock while it holds the port's send semaphore or the send turn.
+// the order in which they stored (SendTurnstile); a read, which stores
+// nothing, waits for its transmission by the port's transmit thread outside
+// the turn and the send semaphore. No thread waits for the store lock while
+// it holds the port's send semaphore or the send turn.
 
 #include "objectserver/ObjectServerEvents.h"
 #include "objectserver/ObjectStore.h"
