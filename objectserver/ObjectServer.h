@@ -13,8 +13,10 @@
 // send and the wait for its confirmation, so neither other callers nor the
 // signal thread's received telegrams wait for that confirmation; the signal
 // thread sends its answers under the lock. The callers' sends still go out in
-// the order in which they stored (SendTurnstile). No thread waits for the
-// store lock while it holds the port's send semaphore or the send turn.
+// the order in which they stored (SendTurnstile); a read, which stores
+// nothing, waits for its transmission by the port's transmit thread outside
+// the turn and the send semaphore. No thread waits for the store lock while
+// it holds the port's send semaphore or the send turn.
 
 #include "objectserver/ObjectServerEvents.h"
 #include "objectserver/ObjectStore.h"
@@ -23,6 +25,7 @@
 
 #include <boost/signals2.hpp>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -83,6 +86,9 @@ public:
     ComObjectPtr writeToBus(int number, const std::vector<unsigned char>& data, bool force);
     // Sends A_GroupValue_Read on the object's send group address and waits up
     // to ReadResponseTimeoutMs for the response; returns the object either way.
+    // With the port's transmit thread running the wait counts from the
+    // request's transmission; a request still queued when the server is
+    // closed is taken back unsent and the read fails (Poco::TimeoutException).
     ComObjectPtr readFromBus(int number);
     // Reads every object with the read-on-init flag that has no value yet,
     // one after the other, pausing pauseMs after each.
@@ -100,6 +106,10 @@ public:
     void removeAssociations(int number);
 
     void clear();
+
+    // For an owner that is torn down: from now on no caller's read waits for
+    // its request's transmission (see readFromBus). For good.
+    void close();
 
     // Received traffic (called on the signal thread).
     void onPacket(const std::shared_ptr<connector::AbstractPacket>& packet);
@@ -129,6 +139,7 @@ private:
     boost::signals2::scoped_connection receiveConnection;
     std::recursive_mutex storeLock;
     SendTurnstile sendTurnstile;
+    std::atomic<bool> closed{false};
     utility::CallGate receiveGate;
 };
 

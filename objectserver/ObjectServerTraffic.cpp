@@ -346,7 +346,29 @@ ComObjectPtr ObjectServer::readFromBus(int number)
 
     Frame frame;
     prepareGroupFrame(frame, knx::apci::GroupValue_Read, getSendAddress(*objects, *object)->getAddress(), *object);
-    sendUnlocked(lock, sendTurnstile, port, std::make_shared<access::TelegramPacket>(frame));
+    const std::shared_ptr<access::TelegramPacket> request = std::make_shared<access::TelegramPacket>(frame);
+    if (port && port->isTxThreadRunning())
+    {
+        // The answer can only come once the request is on the line, after the
+        // thread's pause: the wait below starts then. A read stores nothing,
+        // so it takes no send turn, and it waits without the send semaphore,
+        // so the callers and answers after it are not held for the pause.
+        lock.unlock();
+        try
+        {
+            access::LinkLayerManagement::send_L_Data_Confirmed(*port, request, 0, [this] { return closed.load(); });
+        }
+        catch (...)
+        {
+            lock.lock();
+            throw;
+        }
+        lock.lock();
+    }
+    else
+    {
+        sendUnlocked(lock, sendTurnstile, port, request);
+    }
 
     // The signal thread needs the store lock to take the answer in. When an
     // outer call on this thread still holds it (a listener), the answer can
@@ -361,6 +383,11 @@ ComObjectPtr ObjectServer::readFromBus(int number)
         notify(object, ObjectServerEvents::GroupValueRead_Con);
     }
     return snapshot(object);
+}
+
+void ObjectServer::close()
+{
+    closed = true;
 }
 
 void ObjectServer::readOnInit(int pauseMs)

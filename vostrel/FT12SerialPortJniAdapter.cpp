@@ -468,7 +468,13 @@ void FT12SerialPortJniAdapter::send(JNIEnv* env, jobject, jbyteArray data) {
 
         // Only an L_Data.req is confirmed; other bytes have nothing to wait for.
         // The confirmation must be the one of this telegram, and positive.
-        zadode::access::LinkLayerManagement::send_L_Data_Confirmed(p, packet, kSendConfirmWaitMs);
+        // With the transmit thread the wait counts from the transmission; a
+        // telegram still queued when the adapter is torn down or the line
+        // closes is taken back unsent and fails as unconfirmed, so neither
+        // waits out the thread's pause.
+        const std::shared_ptr<zadode::utility::CallGate> gate = javaCallGate;
+        zadode::access::LinkLayerManagement::send_L_Data_Confirmed(
+            p, packet, kSendConfirmWaitMs, [gate, &p] { return gate->isClosed() || !p.isOpen(); });
     });
 }
 

@@ -107,7 +107,8 @@ public:
     // Tear-down. The gate registers every running call; the dispatcher enters it for each
     // native method. beginTearDown closes it and tells whether the calling thread is inside
     // a call of this adapter (a Java handler destroying its own proxy): the adapter must
-    // then not be freed before that call has left.
+    // then not be freed before that call has left. It also closes the server, so a read
+    // whose request still waits for the transmit thread gives up instead of being waited for.
     std::shared_ptr<zadode::utility::CallGate> callGate() const { return gate; }
     bool beginTearDown();
     // Frees the adapter once every call has left, on a thread of its own.

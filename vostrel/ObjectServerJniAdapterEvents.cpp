@@ -304,7 +304,10 @@ void ObjectServerJniAdapter::clearSumstateDatapointComObjects(JNIEnv*)
 
 bool ObjectServerJniAdapter::beginTearDown()
 {
-    return gate->close();
+    const bool inside = gate->close();
+    if (objectServer)
+        objectServer->close();
+    return inside;
 }
 
 void ObjectServerJniAdapter::destroyLater(ObjectServerJniAdapter* adapter)

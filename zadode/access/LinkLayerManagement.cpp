@@ -70,6 +70,17 @@ connector::ScopedQueueConnectorRxQueue::Wanted LinkLayerManagement::confirmation
 void LinkLayerManagement::send_L_Data_Confirmed(connector::QueueConnector& port,
                                                 const std::shared_ptr<TelegramPacket>& packet,
                                                 unsigned int milliseconds) {
+  sendConfirmed(port, packet, milliseconds, nullptr);
+}
+
+void LinkLayerManagement::send_L_Data_Confirmed(connector::QueueConnector& port,
+                                                const std::shared_ptr<TelegramPacket>& packet,
+                                                unsigned int milliseconds, const std::function<bool()>& giveUp) {
+  sendConfirmed(port, packet, milliseconds, &giveUp);
+}
+
+void LinkLayerManagement::sendConfirmed(connector::QueueConnector& port, const std::shared_ptr<TelegramPacket>& packet,
+                                        unsigned int milliseconds, const std::function<bool()>* giveUp) {
   if (!packet) throw AccessPortException("Packet is empty");
   const std::vector<unsigned char> bytes = packet->getBuffer();
   if (!cemi_peek::isLDataRequest(bytes)) {
@@ -80,7 +91,12 @@ void LinkLayerManagement::send_L_Data_Confirmed(connector::QueueConnector& port,
   // path fills queues in the order they were opened, so by the time the
   // port's wait has seen the confirmation it is in this queue too.
   connector::ScopedQueueConnectorRxQueue confirmations(port, confirmationOf(bytes));
-  port.send(packet);
+  if (giveUp == nullptr) {
+    port.send(packet);
+  } else if (port.sendAndAwaitTransmission(packet, *giveUp) != connector::QueueConnector::Transmission::Ended) {
+    // Taken back from the transmit queue: never sent, so never confirmed.
+    throw Poco::TimeoutException();
+  }
   const std::shared_ptr<TelegramPacket> confirmation =
       milliseconds == 0 ? takeWaiting(confirmations, bytes) : wait_L_Data_Con(confirmations, milliseconds, bytes);
   if (confirmation && isNegativeConfirmation(*confirmation)) throw AccessPortException("Negative L_Data.con");

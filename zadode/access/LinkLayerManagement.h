@@ -3,6 +3,7 @@
 #include "zadode/connector/QueueConnector.h"
 #include "zadode/connector/ScopedQueueConnectorRxQueue.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,18 @@ class LinkLayerManagement {
   // else Poco::TimeoutException (code 0).
   static void send_L_Data_Confirmed(connector::QueueConnector& port, const std::shared_ptr<TelegramPacket>& packet,
                                     unsigned int milliseconds = 0);
+  // The same for a sender that waits for its telegram's transmission: with
+  // the transmit thread running, `milliseconds` count from the transmission,
+  // not from the queueing. `giveUp` is asked while the telegram is queued
+  // (QueueConnector::sendAndAwaitTransmission); a telegram taken back then,
+  // or when the thread stops, is never sent and fails as unconfirmed
+  // (Poco::TimeoutException, code 0).
+  static void send_L_Data_Confirmed(connector::QueueConnector& port, const std::shared_ptr<TelegramPacket>& packet,
+                                    unsigned int milliseconds, const std::function<bool()>& giveUp);
+
+ private:
+  static void sendConfirmed(connector::QueueConnector& port, const std::shared_ptr<TelegramPacket>& packet,
+                            unsigned int milliseconds, const std::function<bool()>* giveUp);
 };
 
 }  // namespace access
