@@ -137,30 +137,42 @@ class DeviceSleepModeControllerPacedTest extends SleepModeTestBase {
 
     @Test
     void aBurstFrameGivenUpBehindThePauseNeverGoesOutLater() throws Exception {
-        sleeper(1);
-        controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
-        port.startTxThread(port.getHandle(), PAUSE);
-        try {
-            long since = sim.mark();
-            justTransmitted(1);
-            sendAside(groupWrite(2)); // the thread's next turn, in a pause
-            heard(1); // the burst's frames wait behind the pause and that telegram
-            signalThreadPassed(); // the burst has ended
-            long ended = sim.mark();
-            List<Call> told = recorder.drain();
-            drainTransmitQueue();
-            String all = String.join("\n", host("11", since));
-            assertEquals(List.of(), host(ownFrame(serialHex(1)), ended), "a frame the burst gave up went out after it:\n" + all);
-            if (told.isEmpty()) {
-                assertTrue(controller.has(ref, serial(1), 0), "nothing went out: the device stays registered");
-                assertEquals(List.of(), host(ownFrame(serialHex(1)), since), "Java heard nothing, yet a frame went out:\n" + all);
-            } else {
-                assertEquals(List.of("disabled " + Long.toHexString(serial(1)) + " false"),
-                        told.stream().map(Call::toString).toList());
-                assertFalse(host(ownFrame(serialHex(1)), since).isEmpty(), all);
+        // The burst ends by itself, or the tear-down ends it.
+        for (boolean tearDown : new boolean[] {false, true}) {
+            String where = tearDown ? "tear-down during the burst" : "burst";
+            if (controller.getHandle() == 0) startController();
+            sleeper(1);
+            controller.disableSleepModeAtDevice(ref, serial(1), 0x1101, (short) 0, false);
+            port.startTxThread(port.getHandle(), PAUSE);
+            try {
+                long since = sim.mark();
+                justTransmitted(1);
+                sendAside(groupWrite(2)); // the thread's next turn, in a pause
+                heard(1); // the burst's frames wait behind the pause and that telegram
+                if (tearDown) {
+                    Thread.sleep(300); // the burst's first frame is queued
+                    controller.destroyInstance(ref);
+                } else {
+                    signalThreadPassed(); // the burst has ended
+                }
+                long ended = sim.mark();
+                List<Call> told = recorder.drain();
+                drainTransmitQueue();
+                String all = String.join("\n", host("11", since));
+                assertEquals(List.of(), host(ownFrame(serialHex(1)), ended),
+                        where + ": a frame the burst gave up went out after it:\n" + all);
+                if (told.isEmpty()) {
+                    if (!tearDown) assertTrue(controller.has(ref, serial(1), 0), "nothing went out: the device stays registered");
+                    assertEquals(List.of(), host(ownFrame(serialHex(1)), since),
+                            where + ": Java heard nothing, yet a frame went out:\n" + all);
+                } else {
+                    assertEquals(List.of("disabled " + Long.toHexString(serial(1)) + " false"),
+                            told.stream().map(Call::toString).toList(), where);
+                    assertFalse(host(ownFrame(serialHex(1)), since).isEmpty(), where + ":\n" + all);
+                }
+            } finally {
+                port.stopTxThread(port.getHandle());
             }
-        } finally {
-            port.stopTxThread(port.getHandle());
         }
     }
 }
