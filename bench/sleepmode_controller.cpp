@@ -9,7 +9,9 @@
 // - CaughtDevice: a registered device's frame until the callback (five confirmed sends).
 // - StopDuringCycle: stopHeartBeat issued while the cycle's first answered standby-on waits
 //   for an answer that never comes, three such devices registered: the time until the stop
-//   returns (the exchange under way, then the five standby-off broadcasts).
+//   returns (the exchange under way, then the five standby-off broadcasts). The argument is
+//   the transmit thread's pause in milliseconds (0: no transmit thread); with a pause the
+//   stop queues its broadcasts and returns, and they go out at the thread's pace.
 #include "vostrel/DeviceSleepModeControllerJniAdapter.h"
 
 #include "zadode/access/FT12_SerialPort.h"
@@ -21,7 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,15 +107,23 @@ BENCHMARK(BM_CaughtDevice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 void BM_StopDuringCycle(benchmark::State& state) {
     quiet();
     simtest::SimTransceiver sim;
-    DeviceSleepModeControllerJniAdapter adapter(openedPort(sim));
+    const auto port = openedPort(sim);
+    DeviceSleepModeControllerJniAdapter adapter(port);
     for (int n = 1; n <= 3; ++n) {
         const Bytes sn6 = serial(n);
         const std::string sn = simtest::hexString(simtest::Bytes(sn6.begin(), sn6.end()));
         sim.call("{\"cmd\":\"sleeper\",\"ia\":\"1.1." + std::to_string(n) + "\",\"sn\":\"" + sn +
                  "\",\"answer\":\"never\"}");
     }
+    const long pause = static_cast<long>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
+        if (pause > 0) {
+            // What the last stop queued goes out first, then the pace starts again.
+            port->startTxThread(0);
+            while (port->getTxQueueSize() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            port->startTxThread(pause);
+        }
         adapter.clear();  // registered afresh: not yet attempted
         for (int n = 1; n <= 3; ++n) adapter.insertDevice(serial(n), static_cast<unsigned short>(0x1100 + n), 0xFF, true);
         const std::size_t since = sim.mark();
@@ -122,7 +134,7 @@ void BM_StopDuringCycle(benchmark::State& state) {
         adapter.stopHeartBeat();
     }
 }
-BENCHMARK(BM_StopDuringCycle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StopDuringCycle)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -46,8 +46,9 @@ bool DeviceSleepModeControllerJniAdapter::pingDevice(unsigned short individualAd
     try {
         for (int attempt = 1; attempt <= 4 && !cycleStopped(); ++attempt) {
             try {
-                if (!servicePort) throw Poco::NullPointerException(NoServicePort);
-                services::PropertyValueRead service(servicePort);
+                const std::shared_ptr<services::ServicePort> here = servicePortHere();
+                if (!here) throw Poco::NullPointerException(NoServicePort);
+                services::PropertyValueRead service(here);
                 service.run(individualAddress, DeviceObjectIndex, PidObjectType, 1, 1);
                 SLEEP_LOG(Poco::Message::PRIO_INFORMATION, std::string(sig) + ": " + service.toString());
                 return true;
@@ -71,8 +72,9 @@ bool DeviceSleepModeControllerJniAdapter::isUpdateStackInExcecution(unsigned sho
         "bool DeviceSleepModeControllerJniAdapter::isUpdateStackInExcecution(short unsigned int)";
     for (int attempt = 1; attempt <= 2; ++attempt) {
         try {
-            if (!servicePort) throw Poco::NullPointerException(NoServicePort);
-            services::PropertyValueRead service(servicePort);
+            const std::shared_ptr<services::ServicePort> here = servicePortHere();
+            if (!here) throw Poco::NullPointerException(NoServicePort);
+            services::PropertyValueRead service(here);
             service.run(individualAddress, DeviceObjectIndex, PidUpdateFlag, 1, 1);
             SLEEP_LOG(Poco::Message::PRIO_INFORMATION, std::string(sig) + ": " + service.toString());
             if (services::PropertyValueRead_Out(service).getData() == BootloaderUpdatePattern) return true;
@@ -90,8 +92,9 @@ bool DeviceSleepModeControllerJniAdapter::sendDeviceStandbyModeOn(unsigned short
     const std::vector<unsigned char> value = commandValue({}, CommandStandbyOn);
     for (int attempt = 1; attempt <= 3; ++attempt) {
         try {
-            if (!servicePort) throw Poco::NullPointerException(NoServicePort);
-            services::NetworkParameterWriteDevice service(servicePort);
+            const std::shared_ptr<services::ServicePort> here = servicePortHere();
+            if (!here) throw Poco::NullPointerException(NoServicePort);
+            services::NetworkParameterWriteDevice service(here);
             for (int telegram = 0; telegram < 3; ++telegram) {
                 service.run(individualAddress, StandbyObjectType, StandbyPropertyId, value);
                 SLEEP_LOG(Poco::Message::PRIO_INFORMATION, std::string(sig) + ": " + service.toString());
@@ -115,8 +118,9 @@ bool DeviceSleepModeControllerJniAdapter::sendDeviceServiceStandbyModeOn(unsigne
     try {
         for (int attempt = 1; attempt <= 3; ++attempt) {
             try {
-                if (!servicePort) throw Poco::NullPointerException(NoServicePort);
-                services::PropertyValueWrite service(servicePort);
+                const std::shared_ptr<services::ServicePort> here = servicePortHere();
+                if (!here) throw Poco::NullPointerException(NoServicePort);
+                services::PropertyValueWrite service(here);
                 service.run(individualAddress, objectIndex, StandbyPropertyId, 1, 1,
                             std::vector<unsigned char>(1, CommandStandbyOn));
                 SLEEP_LOG(Poco::Message::PRIO_INFORMATION, std::string(sig) + ": " + service.toString());

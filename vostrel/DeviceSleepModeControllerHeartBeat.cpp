@@ -5,6 +5,7 @@
 
 #include "vostrel/CyclicCallback.h"
 #include "vostrel/DeviceSleepModeControllerSupport.h"
+#include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
 
 #include <Poco/Thread.h>
@@ -29,20 +30,28 @@ void DeviceSleepModeControllerJniAdapter::setCatchPauseMilliseconds(long millise
 }
 
 namespace {
-// The adapter whose cycle runs on this thread, if any.
+// The adapter whose cycle runs on this thread, if any, and the cycle's own service port.
 thread_local const DeviceSleepModeControllerJniAdapter* cycleOnThisThread = nullptr;
+thread_local const std::shared_ptr<zadode::services::ServicePort>* cycleServicePort = nullptr;
 
 class CycleMark {
 public:
-    explicit CycleMark(const DeviceSleepModeControllerJniAdapter* adapter) : previous_(cycleOnThisThread) {
+    CycleMark(const DeviceSleepModeControllerJniAdapter* adapter,
+              const std::shared_ptr<zadode::services::ServicePort>& servicePort)
+        : previous_(cycleOnThisThread), previousPort_(cycleServicePort) {
         cycleOnThisThread = adapter;
+        cycleServicePort = &servicePort;
     }
-    ~CycleMark() { cycleOnThisThread = previous_; }
+    ~CycleMark() {
+        cycleOnThisThread = previous_;
+        cycleServicePort = previousPort_;
+    }
     CycleMark(const CycleMark&) = delete;
     CycleMark& operator=(const CycleMark&) = delete;
 
 private:
     const DeviceSleepModeControllerJniAdapter* previous_;
+    const std::shared_ptr<zadode::services::ServicePort>* previousPort_;
 };
 }  // namespace
 
@@ -56,6 +65,10 @@ bool DeviceSleepModeControllerJniAdapter::cycleStopped() const {
     return cycleStopRequested;
 }
 
+std::shared_ptr<zadode::services::ServicePort> DeviceSleepModeControllerJniAdapter::servicePortHere() const {
+    return cycleOnThisThread == this && cycleServicePort ? *cycleServicePort : servicePort;
+}
+
 void DeviceSleepModeControllerJniAdapter::startHeartBeat(JNIEnv* env, jshort interval) {
     static const char* const sig = "void DeviceSleepModeControllerJniAdapter::startHeartBeat(JNIEnv*, jshort)";
     // A pause of no or negative length would run the cycles without end or wrap to years:
@@ -65,29 +78,27 @@ void DeviceSleepModeControllerJniAdapter::startHeartBeat(JNIEnv* env, jshort int
         ThrowJavaException(env, sig, refused.displayText(), refused.code(), FailedException);
         return;
     }
-    std::unique_lock<std::mutex> lifecycle(heartBeatMutex, std::defer_lock);
-    if (insideOwnCallback()) {
-        // A stop on another thread may hold the mutex while it waits for this very callback:
-        // only try it. Failing, a start or a stop is under way there, and this start counts
-        // as made just before it: the byte changes, the other call decides what runs.
-        if (!lifecycle.try_lock()) {
-            heartBeatTime = static_cast<unsigned char>(interval & 0xFF);
-            return;
-        }
-    } else {
-        lifecycle.lock();
-    }
+    // No holder of the mutex waits for a cycle or a callback, so a start from inside one takes
+    // it like any other.
+    std::lock_guard<std::mutex> lifecycle(heartBeatMutex);
     heartBeatTime = static_cast<unsigned char>(interval & 0xFF);
+    // A start that meets a running stop counts as made just before it: the byte changes, the
+    // stop ends the heart beat. It neither waits for the stop's join nor starts a cycle beside
+    // the one being stopped.
+    if (stopsUnderWay > 0) return;
     if (heartBeatCallback && heartBeatThread) {
         heartBeatEnabled = true;  // running: only the byte changes
         return;
     }
     const std::shared_ptr<zadode::utility::CallGate> gate = callbackGate;
+    // The cycle's exchanges go through a service port of this heart beat, which its stop
+    // closes: a request still queued for the transmit thread is then taken back.
+    const std::shared_ptr<zadode::services::ServicePort> cyclePort = servicePort ? CreateServicePort(port) : nullptr;
     CyclicCallback* callback = new CyclicCallback(
-        [this, gate] {
+        [this, gate, cyclePort] {
             zadode::utility::CallGate::Pass pass(*gate);
             if (!pass) return;  // the adapter is being torn down
-            CycleMark mark(this);
+            CycleMark mark(this, cyclePort);
             onHeartBeatTimeElapsed();
         },
         static_cast<long>(interval), "DeviceSleepModeController");
@@ -105,37 +116,54 @@ void DeviceSleepModeControllerJniAdapter::startHeartBeat(JNIEnv* env, jshort int
     }
     heartBeatCallback = callback;
     heartBeatThread = thread;
+    heartBeatServicePort = cyclePort;
 }
 
-void DeviceSleepModeControllerJniAdapter::stopHeartBeatThread() {
+void DeviceSleepModeControllerJniAdapter::endCycles(CyclicCallback* callback, Poco::Thread* thread,
+                                                    const std::shared_ptr<zadode::services::ServicePort>& cyclePort) {
     {
         std::lock_guard<std::mutex> lock(cycleStopMutex);
         cycleStopRequested = true;  // the cycle ends at its next look; a catch wait ends now
     }
     cycleStopCv.notify_all();
-    if (heartBeatCallback) heartBeatCallback->stop();  // wakes the pause at once
-    if (heartBeatThread) {
+    if (cyclePort) cyclePort->close();  // gives up the cycle's request that waits in the transmit queue
+    if (callback) callback->stop();     // wakes the pause at once
+    if (thread) {
         // Never joins itself: the dispatcher refuses a stop from inside a cycle.
-        if (Poco::Thread::current() != heartBeatThread) heartBeatThread->join();
-        delete heartBeatThread;
-        heartBeatThread = nullptr;
+        if (Poco::Thread::current() != thread) thread->join();
+        delete thread;
     }
-    delete heartBeatCallback;
-    heartBeatCallback = nullptr;
-    heartBeatEnabled = false;  // cleared after every join
+    delete callback;
     std::lock_guard<std::mutex> lock(cycleStopMutex);
     cycleStopRequested = false;
 }
 
-void DeviceSleepModeControllerJniAdapter::endHeartBeat() {
-    stopHeartBeatThread();
+void DeviceSleepModeControllerJniAdapter::stopHeartBeat() {
+    CyclicCallback* callback = nullptr;
+    Poco::Thread* thread = nullptr;
+    std::shared_ptr<zadode::services::ServicePort> cyclePort;
+    {
+        // Taken out under the mutex, joined without it: a start meanwhile sees the stop under way.
+        std::lock_guard<std::mutex> lifecycle(heartBeatMutex);
+        ++stopsUnderWay;
+        std::swap(callback, heartBeatCallback);
+        std::swap(thread, heartBeatThread);
+        std::swap(cyclePort, heartBeatServicePort);
+    }
+    // The stop stays under way until its last broadcast, on every way out.
+    struct UnderWay {
+        DeviceSleepModeControllerJniAdapter& adapter;
+        ~UnderWay() {
+            std::lock_guard<std::mutex> lifecycle(adapter.heartBeatMutex);
+            --adapter.stopsUnderWay;
+        }
+    } underWay{*this};
+    // A stop that meets another one finds nothing to join: that one ends the cycle, this one
+    // sends its broadcasts without waiting for it.
+    if (callback || thread) endCycles(callback, thread, cyclePort);
+    // Queued once each while the transmit thread runs; they go out at its pace.
     for (int i = 0; i < StandbyOffBroadcasts; ++i) sendBroadcastStandbyModeOff();
     heartBeatEnabled = false;
-}
-
-void DeviceSleepModeControllerJniAdapter::stopHeartBeat() {
-    std::lock_guard<std::mutex> lifecycle(heartBeatMutex);
-    endHeartBeat();
 }
 
 void DeviceSleepModeControllerJniAdapter::onHeartBeatTimeElapsed() {
@@ -164,7 +192,9 @@ void DeviceSleepModeControllerJniAdapter::heartBeatCycle() {
             } else if (burstCount >= BurstDevicesPerCycle || isDeviceAlreadyProcessed(s)) {
                 skipList.insert(s);
             } else {
-                sendSystemBroadcastStandbyModeOnWithoutWaitToResponse(s, BurstFramesPerDevice);
+                // Cut short by the stop before a frame went out: not served in this sweep.
+                if (!sendSystemBroadcastStandbyModeOnWithoutWaitToResponse(s, BurstFramesPerDevice) && cycleStopped())
+                    return;
                 skipList.insert(s);
                 ++burstCount;
                 setDeviceAlreadyProcessed(s);

@@ -63,6 +63,7 @@ DeviceSleepModeControllerJniAdapter::DeviceSleepModeControllerJniAdapter(
       catchDeviceIsInProgress(0),
       registeredDevices(0),
       reportingThread(std::thread::id()),
+      stopsUnderWay(0),
       cycleStopRequested(false),
       nativeGate(std::make_shared<zadode::utility::CallGate>()),
       callbackGate(std::make_shared<zadode::utility::CallGate>()) {
@@ -75,6 +76,10 @@ DeviceSleepModeControllerJniAdapter::DeviceSleepModeControllerJniAdapter(
     }
     port = port_;
     servicePort = CreateServicePort(port);
+    // The stop's own broadcasts are queued once while the transmit thread runs, so that Java's
+    // pause never delays a stop or a tear-down.
+    stopServicePort = CreateServicePort(port);
+    stopServicePort->setQueueOnly(true);
 }
 
 DeviceSleepModeControllerJniAdapter::~DeviceSleepModeControllerJniAdapter() {
@@ -90,6 +95,7 @@ DeviceSleepModeControllerJniAdapter::~DeviceSleepModeControllerJniAdapter() {
         permanentPoweredDevicesToPing.clear();
     });
     servicePort.reset();
+    stopServicePort.reset();
     port.reset();
 }
 
@@ -158,10 +164,13 @@ void DeviceSleepModeControllerJniAdapter::bringToRest() {
     // Close first: a slot invocation or a cycle that starts from now on does nothing.
     callbackGate->close();
     disconnectPacketSignalRx();
+    bool heartBeat = false;
     {
         std::lock_guard<std::mutex> lifecycle(heartBeatMutex);
-        if (heartBeatExists()) endHeartBeat();
+        heartBeat = heartBeatExists();
     }
+    // The stop takes the mutex itself and does not hold it across the join.
+    if (heartBeat) stopHeartBeat();
     // Invocations that passed the gate before it closed end before anything is released.
     callbackGate->waitForOtherThreads();
 }

@@ -28,6 +28,7 @@ class Thread;
 namespace zadode {
 namespace access {
 class FT12_SerialPort;
+class TelegramPacket;
 }
 namespace connector {
 class AbstractPacket;
@@ -70,10 +71,14 @@ struct DeviceData {
 // Locks, in this order: heartBeatMutex, localisationLock, devicesLock, pingListLock. catchLock,
 // sendMutex, callbackMutex, slotMutex and cycleStopMutex are leaves. No adapter lock is held
 // while a telegram is sent and awaited or while Java runs, except localisationLock (held for
-// writing around the localisation report, so that the listing and the report stay one step)
-// and heartBeatMutex, which a stop holds while it joins the heart-beat thread and sends its
-// broadcasts; no cycle and no callback waits for it (a start from inside a callback only tries
-// it).
+// writing around the localisation report, so that the listing and the report stay one step).
+// heartBeatMutex is held only while a start or a stop reads and changes the heart beat's
+// fields, never across a join, a send or a call into Java.
+//
+// With the port's transmit thread running, a stop and a tear-down wait at most for the
+// exchange under way: the cycle's kit requests go through a service port of the heart beat
+// that the stop closes, the cycle's own frames give up at the stop, and the five standby-off
+// broadcasts go through a queue-only service port (queued once, sent at the thread's pace).
 class DeviceSleepModeControllerJniAdapter : private BaseJniAdapter {
 public:
     explicit DeviceSleepModeControllerJniAdapter(std::shared_ptr<zadode::access::FT12_SerialPort> port);
@@ -84,6 +89,9 @@ public:
     void destroyHelperInstances(JNIEnv* env);
     static std::shared_ptr<zadode::services::ServicePort> CreateServicePort(
         std::shared_ptr<zadode::access::FT12_SerialPort> port);
+    // The service port of the heart beat's own exchanges on its thread, the adapter's
+    // servicePort on every other thread.
+    std::shared_ptr<zadode::services::ServicePort> servicePortHere() const;
     // Ends every source of callbacks: closes the callback gate, disconnects the receive slot,
     // stops and joins the heart beat (with its five standby-off broadcasts when it existed) and
     // waits for the slot invocations and cycles still running on other threads. Idempotent.
@@ -107,10 +115,15 @@ public:
     bool isPacketSignalRxConnected() const;
 
     // Heart beat. Start and stop are serialised by heartBeatMutex: two starts at once start one
-    // thread, and a second start only changes the heart-beat byte.
+    // thread, and a second start only changes the heart-beat byte. A start that meets a stop
+    // under way (from its first step to its last broadcast) only changes the byte as well: it
+    // counts as made just before that stop, so it never waits for the stop's join and never
+    // runs a second cycle beside the one being stopped.
     void startHeartBeat(JNIEnv* env, jshort interval);
-    // Ends the running cycle at its next look at the stop (before each device, each exchange),
-    // joins the thread and sends the five standby-off broadcasts.
+    // Takes the heart beat out under heartBeatMutex, then, without it, ends the running cycle
+    // at its next look at the stop (before each device, each exchange; a request waiting in
+    // the transmit queue is given up), joins the thread and sends the five standby-off
+    // broadcasts. A stop that meets another one sends its broadcasts without joining.
     void stopHeartBeat();
     jboolean isHeartBeatEnabled(JNIEnv* env);
     void onHeartBeatTimeElapsed();
@@ -161,7 +174,11 @@ public:
     bool sendSystemBroadcastStandbyModeOn(VectorSerialNumber serialNumber);
     bool sendSystemBroadcastWaitForHeartBeat(VectorSerialNumber serialNumber);
     // The burst of the controller's own frame, `count` sends, each judged by its own L_Data.con
-    // (with or without the transmit thread); true once one was confirmed positively.
+    // (with or without the transmit thread); true once one was confirmed positively. With the
+    // transmit thread a frame still queued 3000 ms after its send (or at the heart beat's stop
+    // for the cycle's burst, or at the tear-down) is taken back unsent and ends the burst, so
+    // the burst holds its thread for at most `count` times (3000 ms + one transmission),
+    // whatever the thread's pause.
     bool sendSystemBroadcastStandbyModeOnWithoutWaitToResponse(VectorSerialNumber serialNumber, int count);
 
     // Device-addressed standby, update-stack check and ping.
@@ -216,11 +233,14 @@ private:
     void answeredStandbyOn(const DeviceData& device, SkipList& skipList);
     // The second pass of the pings: whoever did not answer is pinged once more.
     void pingUnansweredAgain();
-    // With heartBeatMutex held: stops and joins the thread, sends the five standby-off
-    // broadcasts and clears the flag.
-    void endHeartBeat();
-    void stopHeartBeatThread();
+    // Without heartBeatMutex: asks the cycle to stop, closes its service port, joins and
+    // deletes the thread and the callback taken out of the fields.
+    void endCycles(CyclicCallback* callback, Poco::Thread* thread,
+                   const std::shared_ptr<zadode::services::ServicePort>& cyclePort);
     bool heartBeatExists() const;
+    // One frame of the controller's own burst, judged by its own L_Data.con; raises a POCO
+    // exception when it was refused, not confirmed in time or taken back unsent.
+    void sendOwnFrame(const std::shared_ptr<zadode::access::TelegramPacket>& packet);
     // True on the heart-beat thread once a stop has been asked for: the cycle ends at its next
     // look, before the next device, ping or attempt. False on every other thread, so the
     // receive path's burst and Java's sends are never cut short by a stop.
@@ -228,6 +248,8 @@ private:
 
     std::shared_ptr<zadode::access::FT12_SerialPort> port;
     std::shared_ptr<zadode::services::ServicePort> servicePort;
+    // Queue-only service port on `port` for the stop's standby-off broadcasts.
+    std::shared_ptr<zadode::services::ServicePort> stopServicePort;
     JniHelperFunctions* jniHelper;
     JavaVM* javaVM;
     jobject proxyRef;
@@ -270,8 +292,12 @@ private:
     // The thread running the localisation report to Java, if any.
     std::atomic<std::thread::id> reportingThread;
     // Serialises startHeartBeat and stopHeartBeat (and the tear-down's stop); guards
-    // heartBeatCallback and heartBeatThread.
+    // heartBeatCallback, heartBeatThread, heartBeatServicePort and stopsUnderWay.
     std::mutex heartBeatMutex;
+    // The running heart beat's service port (closed by its stop).
+    std::shared_ptr<zadode::services::ServicePort> heartBeatServicePort;
+    // Stops between their first step and their last broadcast.
+    int stopsUnderWay;
     // The stop of the running cycle: set by a stop before it joins the thread, cleared after.
     // The catch wait sleeps on the condition, so the stop wakes it.
     mutable std::mutex cycleStopMutex;

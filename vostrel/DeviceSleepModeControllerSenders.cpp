@@ -4,14 +4,20 @@
 
 #include "vostrel/DeviceSleepModeControllerSupport.h"
 #include "vostrel/StandbyOnFrame.h"
+#include "zadode/access/AccessPortException.h"
 #include "zadode/access/FT12_SerialPort.h"
 #include "zadode/access/LinkLayerManagement.h"
 #include "zadode/access/TelegramPacket.h"
+#include "zadode/connector/ScopedQueueConnectorRxQueue.h"
 #include "zadode/services/NetworkParameterWriteBroadcast.h"
 #include "zadode/services/NetworkParameterWriteSystemBroadcast.h"
+#include "zadode/services/ServicePort.h"
 #include "zadode/services/ServicesException.h"
 
 #include <Poco/Exception.h>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace sleepmode;
 namespace services = zadode::services;
@@ -68,10 +74,14 @@ Poco::Message::Priority alwaysError(const Poco::Exception&, int) { return Poco::
 
 bool never() { return false; }
 
-// How long one frame of the burst waits for its own L_Data.con in a private queue, as the
-// serial-port bridge's send does: without the transmit thread the port's own wait has taken it
-// already; with the transmit thread the frame may wait in the queue behind others first.
-const unsigned int OwnFrameConfirmWaitMs = 3000;
+// How long one frame of the burst may take from its send to its own L_Data.con, as the
+// serial-port bridge's send allows. Without the transmit thread the port's own wait has taken
+// the confirmation already. With the transmit thread a frame still queued when this time is up
+// is taken back unsent, so a frame Java was not told of never goes out later; once sent, it
+// has at least the services' confirmation window for its L_Data.con.
+const std::chrono::milliseconds OwnFrameConfirmWait(3000);
+// How often a frame's confirmation wait looks at the stop and the tear-down.
+const unsigned int OwnFrameStopLook = 50;
 
 }  // namespace
 
@@ -79,8 +89,9 @@ bool DeviceSleepModeControllerJniAdapter::sendBroadcastStandbyModeOff() {
     return tryThreeTimes(
         "bool DeviceSleepModeControllerJniAdapter::sendBroadcastStandbyModeOff()",
         [&] {
-            if (!servicePort) throw Poco::NullPointerException(NoServicePort);
-            services::NetworkParameterWriteBroadcast service(servicePort);
+            // Queue-only: with the transmit thread the broadcast is queued once and not awaited.
+            if (!stopServicePort) throw Poco::NullPointerException(NoServicePort);
+            services::NetworkParameterWriteBroadcast service(stopServicePort);
             service.run(StandbyObjectType, StandbyPropertyId, commandValue({}, CommandStandbyOff));
             return service.toString();
         },
@@ -93,8 +104,9 @@ bool DeviceSleepModeControllerJniAdapter::sendBroadcastHeartBeat() {
         sent = tryThreeTimes(
             "bool DeviceSleepModeControllerJniAdapter::sendBroadcastHeartBeat()",
             [&] {
-                if (!servicePort) throw Poco::NullPointerException(NoServicePort);
-                services::NetworkParameterWriteBroadcast service(servicePort);
+                const std::shared_ptr<services::ServicePort> here = servicePortHere();
+                if (!here) throw Poco::NullPointerException(NoServicePort);
+                services::NetworkParameterWriteBroadcast service(here);
                 service.run(StandbyObjectType, StandbyPropertyId,
                             commandValue({}, CommandHeartBeat, heartBeatTime.load()));
                 return service.toString();
@@ -111,8 +123,9 @@ bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastCommand(const char*
     return tryThreeTimes(
         signature,
         [&] {
-            if (!servicePort) throw Poco::NullPointerException(NoServicePort);
-            services::NetworkParameterWriteSystemBroadcast service(servicePort);
+            const std::shared_ptr<services::ServicePort> here = servicePortHere();
+            if (!here) throw Poco::NullPointerException(NoServicePort);
+            services::NetworkParameterWriteSystemBroadcast service(here);
             service.run(StandbyObjectType, StandbyPropertyId, commandValue(serialNumber, command), serialNumber);
             return service.toString();
         },
@@ -146,12 +159,8 @@ bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastStandbyModeOnWithou
         const unsigned short localAddress = static_cast<unsigned short>(port->getIndividualAddress() & 0xFFFF);
         const std::shared_ptr<zadode::access::TelegramPacket> packet = std::make_shared<zadode::access::TelegramPacket>(
             buildStandbyOnFrame(localSerialNumber, localAddress, serialNumber));
-        // With lazy confirm a missing confirmation is no failure: nothing to wait for.
-        const unsigned int confirmWait = port->isLazyConfirm() ? 0 : OwnFrameConfirmWaitMs;
         for (int i = 0; i < count && !cycleStopped(); ++i) {
-            // Each frame's own L_Data.con decides, also when the transmit thread only queued
-            // it: a negative one or none in time fails the send like a missing line.
-            zadode::access::LinkLayerManagement::send_L_Data_Confirmed(*port, packet, confirmWait);
+            sendOwnFrame(packet);
             sent = true;
         }
     } catch (const Poco::Exception& e) {
@@ -162,4 +171,38 @@ bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastStandbyModeOnWithou
         reportUnexpected("sendSystemBroadcastStandbyModeOnWithoutWaitToResponse");
     }
     return sent;
+}
+
+void DeviceSleepModeControllerJniAdapter::sendOwnFrame(const std::shared_ptr<zadode::access::TelegramPacket>& packet) {
+    namespace access = zadode::access;
+    typedef zadode::connector::QueueConnector::Transmission Transmission;
+    typedef std::chrono::steady_clock Clock;
+    // With lazy confirm a missing confirmation is no failure: nothing to wait for.
+    if (port->isLazyConfirm()) {
+        port->send(packet);
+        return;
+    }
+    const std::vector<unsigned char>& bytes = packet->getBuffer();
+    const Clock::time_point deadline = Clock::now() + OwnFrameConfirmWait;
+    // The heart beat's frames end at its stop, every frame at the adapter's tear-down.
+    const auto givenUp = [this] { return cycleStopped() || callbackGate->isClosed(); };
+    // Opened before the send, so the confirmation the port's own wait sees is here too.
+    zadode::connector::ScopedQueueConnectorRxQueue confirmations(*port, access::LinkLayerManagement::confirmationOf(bytes));
+    // A frame given up while still queued is taken back: it never goes out.
+    if (port->sendAndAwaitTransmission(packet, [&] { return Clock::now() >= deadline || givenUp(); }) !=
+        Transmission::Ended)
+        throw Poco::TimeoutException();
+    const Clock::time_point until =
+        std::max(deadline, Clock::now() + std::chrono::milliseconds(zadode::services::ServicePort::ConfirmWindow));
+    std::shared_ptr<access::TelegramPacket> confirmation;
+    while (!confirmation) {
+        try {
+            confirmation = access::LinkLayerManagement::wait_L_Data_Con(confirmations, OwnFrameStopLook, bytes);
+        } catch (const Poco::TimeoutException&) {
+            // None in time fails the send like a missing line.
+            if (Clock::now() >= until || givenUp()) throw;
+        }
+    }
+    if (access::LinkLayerManagement::isNegativeConfirmation(*confirmation))
+        throw access::AccessPortException("Negative L_Data.con");
 }

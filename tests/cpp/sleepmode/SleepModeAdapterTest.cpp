@@ -132,6 +132,31 @@ TEST_F(UnopenedAdapter, EightStartsAtOnceLeaveNoThreadBehindTheStop) {
     }
 }
 
+// The stop joins without the start/stop mutex: starts and stops at once from several threads
+// still leave at most the one heart beat that the last stop ends.
+TEST_F(UnopenedAdapter, StartsAndStopsAtOnceLeaveNoThreadBehindTheLastStop) {
+    for (int round = 0; round < 50; ++round) {
+        const int before = processThreads();
+        adapter.startHeartBeat(nullptr, 3600);
+        std::atomic<int> waiting(6);
+        std::vector<std::thread> callers;
+        for (int i = 0; i < 6; ++i) {
+            callers.emplace_back([&, i] {
+                --waiting;
+                while (waiting.load() > 0) std::this_thread::yield();
+                if (i % 3 == 0)
+                    adapter.stopHeartBeat();
+                else
+                    adapter.startHeartBeat(nullptr, 3600);
+            });
+        }
+        for (std::thread& t : callers) t.join();
+        adapter.stopHeartBeat();
+        EXPECT_EQ(JNI_FALSE, adapter.isHeartBeatEnabled(nullptr)) << "round " << round;
+        ASSERT_EQ(before, processThreads()) << "round " << round << ": a heart-beat thread outlived the last stop";
+    }
+}
+
 TEST_F(UnopenedAdapter, RestComesWhileTheReceivePathAndTheHeartBeatRun) {
     for (int n = 1; n <= 20; ++n) adapter.insertDevice(serial(static_cast<unsigned char>(n)), 0x1100, 0, n % 2 == 0);
     adapter.connectPacketSignalRx();

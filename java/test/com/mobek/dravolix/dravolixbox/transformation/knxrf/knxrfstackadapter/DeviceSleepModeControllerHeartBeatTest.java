@@ -180,21 +180,26 @@ class DeviceSleepModeControllerHeartBeatTest extends SleepModeTestBase {
         }
     }
 
+    /** Runs the call on a Java thread of its own; a failure is kept with those made inside callbacks. */
+    Thread onAnotherThread(Recorder.ThrowingRunnable call) {
+        Thread t = new Thread(() -> {
+            try {
+                call.run();
+            } catch (Exception e) {
+                recorder.insideFailures.add(e);
+            }
+        });
+        t.start();
+        return t;
+    }
+
     @Test
     void aStartFromInsideACycleDoesNotWaitForAStopThatWaitsForTheCycle() throws Exception {
         sleeper(51, "answer", "echo");
         controller.disableSleepModeAtDevice(ref, serial(51), 0x1133, (short) 0, true);
         List<Thread> stopper = new java.util.concurrent.CopyOnWriteArrayList<>();
         recorder.inside = () -> {
-            Thread t = new Thread(() -> {
-                try {
-                    controller.stopHeartBeat(ref);
-                } catch (Exception e) {
-                    recorder.insideFailures.add(e);
-                }
-            });
-            stopper.add(t);
-            t.start();
+            stopper.add(onAnotherThread(() -> controller.stopHeartBeat(ref)));
             Thread.sleep(200); // the stop takes the heart beat's lock and waits for this cycle
             controller.startHeartBeat(ref, (short) 9);
         };
@@ -204,6 +209,34 @@ class DeviceSleepModeControllerHeartBeatTest extends SleepModeTestBase {
         assertFalse(stopper.get(0).isAlive(), "the stop and the start inside the cycle waited for each other");
         assertEquals(List.of(), recorder.insideFailures);
         assertFalse(controller.isHeartBeatEnabled(ref), "the start counts as made before the stop");
+    }
+
+    @Test
+    void aCallbackThatWaitsForAnotherThreadsStartHoldsUpNeitherTheStopNorTheStart() throws Exception {
+        sleeper(52, "answer", "echo");
+        controller.disableSleepModeAtDevice(ref, serial(52), 0x1134, (short) 0, true);
+        List<Thread> stopper = new java.util.concurrent.CopyOnWriteArrayList<>();
+        List<String> problems = new java.util.concurrent.CopyOnWriteArrayList<>();
+        long since = sim.mark();
+        recorder.inside = () -> {
+            stopper.add(onAnotherThread(() -> controller.stopHeartBeat(ref)));
+            Thread.sleep(200); // the stop has begun and waits for this cycle
+            Thread start = onAnotherThread(() -> controller.startHeartBeat(ref, (short) 1));
+            start.join(20_000); // the cycle's callback waits for another Java thread's start
+            if (start.isAlive()) problems.add("the start waited for the stop that waits for this callback");
+            Thread.sleep(300);
+            if (!host(ANY_HEART_BEAT, since).isEmpty()) problems.add("a second cycle ran beside the one being stopped");
+        };
+        controller.startHeartBeat(ref, (short) 1);
+        assertEquals("disabled " + Long.toHexString(serial(52)) + " true", recorder.next(40).toString());
+        stopper.get(0).join(30_000);
+        assertFalse(stopper.get(0).isAlive(), "the stop never ended");
+        assertEquals(List.of(), problems);
+        assertEquals(List.of(), recorder.insideFailures);
+        // The start met the stop under way: it counts as made just before it, so nothing runs on.
+        assertFalse(controller.isHeartBeatEnabled(ref));
+        assertEquals(List.of(), host(ANY_HEART_BEAT, since), "the cut cycle sends no heart beat, and none followed");
+        assertEquals(5, host(STANDBY_OFF, since).size());
     }
 
     @Test
