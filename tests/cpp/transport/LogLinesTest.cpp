@@ -125,5 +125,6 @@ TEST_F(PortFixture, PrivateQueueOverflowIsLoggedOnceWithItsCountAtTheDefaultLeve
                           [](const std::string& l) { return l.find("Private receive queue full") != std::string::npos; }),
             1);
   EXPECT_TRUE(hasLine(lines, "zadode.connector.QueueConnector \\| 3 \\| Private receive queue full: 54 received "
-                             "packets dropped"));
+                             "packets dropped"))
+      << ::testing::PrintToString(lines);
 }
