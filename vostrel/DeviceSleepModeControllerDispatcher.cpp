@@ -50,10 +50,12 @@ JNIEXPORT void JNICALL DSMC_EXPORT(createInstance)(JNIEnv* env, jobject proxy, j
 }
 
 JNIEXPORT void JNICALL DSMC_EXPORT(destroyInstance)(JNIEnv* env, jobject proxy, jlong handle) {
-    // Receive slot and heart beat come to rest (no adapter lock held) before the Java references go.
+    // A running call's queued request is taken back; receive slot and heart beat come to rest
+    // (no adapter lock held) before the Java references go.
     vostrel::destroyProxyInstance<Adapter>(env, proxy, handle, Family,
                                            "void " DSMC_PLACE "destroyInstance(JNIEnv*, _jobject*, jlong)",
-                                           DSMC_PLACE "destroyInstance", [](Adapter& a) { a.bringToRest(); });
+                                           DSMC_PLACE "destroyInstance", [](Adapter& a) { a.cancelCalls(); },
+                                           [](Adapter& a) { a.bringToRest(); });
 }
 
 JNIEXPORT void JNICALL DSMC_EXPORT(startHeartBeat)(JNIEnv* env, jobject, jlong handle, jshort interval) {

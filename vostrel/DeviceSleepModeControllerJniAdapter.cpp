@@ -76,10 +76,11 @@ DeviceSleepModeControllerJniAdapter::DeviceSleepModeControllerJniAdapter(
     }
     port = port_;
     servicePort = CreateServicePort(port);
-    // The stop's own broadcasts are queued once while the transmit thread runs, so that Java's
-    // pause never delays a stop or a tear-down.
-    stopServicePort = CreateServicePort(port);
-    stopServicePort->setQueueOnly(true);
+    // The stop's own broadcasts and the localisation telegram are queued once while the
+    // transmit thread runs, so that Java's pause never delays a stop, a tear-down or the
+    // signal thread.
+    queuedServicePort = CreateServicePort(port);
+    queuedServicePort->setQueueOnly(true);
 }
 
 DeviceSleepModeControllerJniAdapter::~DeviceSleepModeControllerJniAdapter() {
@@ -95,7 +96,7 @@ DeviceSleepModeControllerJniAdapter::~DeviceSleepModeControllerJniAdapter() {
         permanentPoweredDevicesToPing.clear();
     });
     servicePort.reset();
-    stopServicePort.reset();
+    queuedServicePort.reset();
     port.reset();
 }
 
@@ -158,6 +159,10 @@ void DeviceSleepModeControllerJniAdapter::destroyHelperInstances(JNIEnv* env) {
         delete jniHelper;
         jniHelper = nullptr;
     }
+}
+
+void DeviceSleepModeControllerJniAdapter::cancelCalls() {
+    if (servicePort) servicePort->close();
 }
 
 void DeviceSleepModeControllerJniAdapter::bringToRest() {

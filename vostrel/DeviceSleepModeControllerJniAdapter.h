@@ -79,6 +79,10 @@ struct DeviceData {
 // exchange under way: the cycle's kit requests go through a service port of the heart beat
 // that the stop closes, the cycle's own frames give up at the stop, and the five standby-off
 // broadcasts go through a queue-only service port (queued once, sent at the thread's pace).
+// The receive path's localisation telegram goes through that queue-only port as well, so the
+// signal thread waits for no pause and Java's report stands for a telegram that goes out. A
+// tear-down closes servicePort first: a Java call's request still queued is taken back unsent
+// and its sender fails.
 class DeviceSleepModeControllerJniAdapter : private BaseJniAdapter {
 public:
     explicit DeviceSleepModeControllerJniAdapter(std::shared_ptr<zadode::access::FT12_SerialPort> port);
@@ -87,6 +91,11 @@ public:
     // Helpers and tear-down (proxy's createInstance and destroyInstance).
     bool createHelperInstances(JNIEnv* env, jobject proxy);
     void destroyHelperInstances(JNIEnv* env);
+    // First step of the tear-down, once no new call is admitted: closes servicePort, so that a
+    // running Java call's request still waiting in the transmit queue is taken back unsent and
+    // no further request of that call is queued. Without the transmit thread its sends go out
+    // as before.
+    void cancelCalls();
     static std::shared_ptr<zadode::services::ServicePort> CreateServicePort(
         std::shared_ptr<zadode::access::FT12_SerialPort> port);
     // The service port of the heart beat's own exchanges on its thread, the adapter's
@@ -248,8 +257,9 @@ private:
 
     std::shared_ptr<zadode::access::FT12_SerialPort> port;
     std::shared_ptr<zadode::services::ServicePort> servicePort;
-    // Queue-only service port on `port` for the stop's standby-off broadcasts.
-    std::shared_ptr<zadode::services::ServicePort> stopServicePort;
+    // Queue-only service port on `port` for the telegrams whose confirmation nobody waits for:
+    // the stop's standby-off broadcasts and the receive path's localisation telegram.
+    std::shared_ptr<zadode::services::ServicePort> queuedServicePort;
     JniHelperFunctions* jniHelper;
     JavaVM* javaVM;
     jobject proxyRef;

@@ -139,9 +139,11 @@ void DeviceSleepModeControllerJniAdapter::setLocalisationTelegramTransmittedToDe
 void DeviceSleepModeControllerJniAdapter::writeLocalisationMode() {
     static const char* const sig = "void DeviceSleepModeControllerJniAdapter::writeLocalisationMode()";
     try {
-        if (!servicePort) throw Poco::NullPointerException(NoServicePort);
+        if (!queuedServicePort) throw Poco::NullPointerException(NoServicePort);
         if (!jniHelper) throw Poco::NullPointerException(NoJniHelper);
-        zadode::services::WriteLocalisationMode service(servicePort);
+        // Queue-only: with the transmit thread the telegram is queued once and goes out at the
+        // thread's pace; its result is not looked at, so the signal thread does not wait for it.
+        zadode::services::WriteLocalisationMode service(queuedServicePort);
         service.run(true);
         SLEEP_LOG(Poco::Message::PRIO_INFORMATION, createLogMessageString(sig, service.toString()));
     } catch (const Poco::Exception& e) {

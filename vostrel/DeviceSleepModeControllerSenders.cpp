@@ -53,7 +53,8 @@ Poco::Message::Priority answeredPriority(const Poco::Exception& e, int attempt, 
 
 // Up to three attempts of `attempt` (which runs one kit service and returns its property text);
 // every POCO failure is logged with the priority `priority` gives and costs one attempt. No
-// attempt starts once `stopped` holds. Other exceptions pass to the caller.
+// attempt starts once `stopped` holds, nor after one was cancelled (its service port is closed
+// for good). Other exceptions pass to the caller.
 template <typename Attempt, typename Priority, typename Stopped>
 bool tryThreeTimes(const char* signature, Attempt&& attempt, Priority&& priority, Stopped&& stopped) {
     for (int n = 1; n <= Attempts; ++n) {
@@ -62,6 +63,9 @@ bool tryThreeTimes(const char* signature, Attempt&& attempt, Priority&& priority
             const std::string properties = attempt();
             SLEEP_LOG(Poco::Message::PRIO_INFORMATION, std::string(signature) + ": " + properties);
             return true;
+        } catch (const services::OperationCancelledException& e) {
+            ZADODE_KIT_LOG(Logger, Poco::Message::PRIO_ERROR, std::string(signature) + ": " + e.displayText());
+            return false;
         } catch (const Poco::Exception& e) {
             const Poco::Message::Priority prio = priority(e, n);
             ZADODE_KIT_LOG(Logger, prio, std::string(signature) + ": " + e.displayText());
@@ -90,8 +94,8 @@ bool DeviceSleepModeControllerJniAdapter::sendBroadcastStandbyModeOff() {
         "bool DeviceSleepModeControllerJniAdapter::sendBroadcastStandbyModeOff()",
         [&] {
             // Queue-only: with the transmit thread the broadcast is queued once and not awaited.
-            if (!stopServicePort) throw Poco::NullPointerException(NoServicePort);
-            services::NetworkParameterWriteBroadcast service(stopServicePort);
+            if (!queuedServicePort) throw Poco::NullPointerException(NoServicePort);
+            services::NetworkParameterWriteBroadcast service(queuedServicePort);
             service.run(StandbyObjectType, StandbyPropertyId, commandValue({}, CommandStandbyOff));
             return service.toString();
         },
@@ -125,6 +129,8 @@ bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastCommand(const char*
         [&] {
             const std::shared_ptr<services::ServicePort> here = servicePortHere();
             if (!here) throw Poco::NullPointerException(NoServicePort);
+            // A closed service port takes its queued requests back: none is queued on it any more.
+            if (here->isClosed() && port && port->isTxThreadRunning()) throw services::OperationCancelledException();
             services::NetworkParameterWriteSystemBroadcast service(here);
             service.run(StandbyObjectType, StandbyPropertyId, commandValue(serialNumber, command), serialNumber);
             return service.toString();

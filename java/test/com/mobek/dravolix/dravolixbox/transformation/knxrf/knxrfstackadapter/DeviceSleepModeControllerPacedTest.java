@@ -1,9 +1,11 @@
 package com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter;
 
+import static com.mobek.dravolix.dravolixbox.transformation.knxrf.knxrfstackadapter.NativeChecks.assertLogged;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
@@ -12,12 +14,16 @@ import org.junit.jupiter.api.Test;
 
 /**
  * The controller beside the port's transmit thread with a pause, as a gateway keeps its radio's
- * duty cycle: a stop or a tear-down waits for no pause, and what Java hears of a burst is what
- * went on the line.
+ * duty cycle: a stop or a tear-down waits for no pause, a request it takes back never goes out,
+ * and what Java hears of a burst or a localisation report is what went on the line.
  */
 class DeviceSleepModeControllerPacedTest extends SleepModeTestBase {
     /** The transmit thread's pause between two telegrams. */
     static final long PAUSE = 2000;
+    /** A pause no bound of these tests comes near: a call that waits it out fails the bound. */
+    static final long LONG_PAUSE = 60_000;
+    /** How long an ending may take at most: far above one exchange, far below the long pause. */
+    static final long BOUND_SECONDS = 20;
 
     /**
      * The burst builds its frame from the transceiver's serial number and address, which the port
@@ -59,6 +65,23 @@ class DeviceSleepModeControllerPacedTest extends SleepModeTestBase {
         port.stopTxThread(port.getHandle());
         port.startTxThread(port.getHandle(), 0);
         port.send(port.getHandle(), SerialPortFixture.bytes(groupWrite(9)));
+    }
+
+    /** Runs the call on a thread of its own; the latch opens once it has returned. */
+    static CountDownLatch aside(Recorder.ThrowingRunnable call) {
+        CountDownLatch returned = new CountDownLatch(1);
+        Thread t = new Thread(() -> {
+            try {
+                call.run();
+            } catch (Exception e) {
+                throw new IllegalStateException(e);
+            } finally {
+                returned.countDown();
+            }
+        });
+        t.setDaemon(true);
+        t.start();
+        return returned;
     }
 
     /** A way to end the heart beat, and the request of the cycle that waits in the queue meanwhile. */
@@ -104,33 +127,89 @@ class DeviceSleepModeControllerPacedTest extends SleepModeTestBase {
             SerialPortProxy unopened = new SerialPortProxy();
             unopened.createInstance(6);
             DeviceSleepModeControllerProxy beside = new DeviceSleepModeControllerProxy();
-            CountDownLatch returned = new CountDownLatch(1);
+            CountDownLatch returned = null;
             try {
-                unopened.startTxThread(unopened.getHandle(), 60_000);
+                unopened.startTxThread(unopened.getHandle(), LONG_PAUSE);
                 beside.createInstance(unopened.getHandle());
                 beside.startHeartBeat(beside.getHandle(), (short) 600);
                 Thread.sleep(300); // the cycle's heart-beat telegram waits in the queue
                 long handle = beside.getHandle();
-                Thread ending = new Thread(() -> {
-                    try {
-                        if (destroy) beside.destroyInstance(handle);
-                        else beside.stopHeartBeat(handle);
-                    } catch (Exception e) {
-                        throw new IllegalStateException(e);
-                    } finally {
-                        returned.countDown();
-                    }
+                returned = aside(() -> {
+                    if (destroy) beside.destroyInstance(handle);
+                    else beside.stopHeartBeat(handle);
                 });
-                ending.setDaemon(true);
-                ending.start();
-                assertTrue(returned.await(20, TimeUnit.SECONDS),
+                assertTrue(returned.await(BOUND_SECONDS, TimeUnit.SECONDS),
                         (destroy ? "the tear-down" : "the stop") + " waited for the transmit thread's pause");
             } finally {
                 // Ends what still waits for the thread's turn.
                 unopened.stopTxThread(unopened.getHandle());
-                returned.await(60, TimeUnit.SECONDS);
+                if (returned != null) returned.await(60, TimeUnit.SECONDS);
                 if (beside.getHandle() != 0) beside.destroyInstance(beside.getHandle());
                 unopened.destroyInstance(unopened.getHandle());
+            }
+        }
+    }
+
+    @Test
+    void aTearDownDuringJavasWaitForHeartBeatSendTakesItsRequestBackAndTheSendFails() throws Exception {
+        sleeper(71);
+        controller.enableLocalisationModeAtDevices(ref, longs(serial(71)));
+        heard(71);
+        assertEquals("report " + Long.toHexString(serial(71)) + " false", recorder.next(5).toString());
+        long handle = ref;
+        port.startTxThread(port.getHandle(), LONG_PAUSE); // its first turn comes after the pause
+        CountDownLatch disabled = null;
+        try {
+            long since = sim.mark();
+            disabled = aside(() -> controller.disableLocalisationModeAtDevices(handle));
+            Thread.sleep(300); // its wait-for-heart-beat request waits for the thread's next turn
+            CountDownLatch destroyed = aside(() -> controller.destroyInstance(handle));
+            assertTrue(destroyed.await(BOUND_SECONDS, TimeUnit.SECONDS), "the tear-down waited out the pause");
+            assertTrue(disabled.await(BOUND_SECONDS, TimeUnit.SECONDS), "the call waited out the pause");
+            drainTransmitQueue();
+            String all = String.join("\n", host("11", since));
+            assertEquals(List.of(), host(systemBroadcastMatch(serialHex(71), "03"), since),
+                    "the request taken back went out:\n" + all);
+            assertLogged("bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastWaitForHeartBeat("
+                    + "VectorSerialNumber): Operation cancelled");
+        } finally {
+            port.stopTxThread(port.getHandle());
+            if (disabled != null) disabled.await(60, TimeUnit.SECONDS);
+        }
+    }
+
+    /** Device n listed for localisation (on a new controller if need be); the thread's first turn is a long pause away. */
+    void listedBehindTheLongPause(int n) throws Exception {
+        if (controller.getHandle() == 0) startController();
+        sleeper(n);
+        controller.enableLocalisationModeAtDevices(ref, longs(serial(n)));
+        port.startTxThread(port.getHandle(), LONG_PAUSE);
+    }
+
+    @Test
+    void theLocalisationTelegramIsQueuedOnceAndJavaIsToldOfWhatGoesOut() throws Exception {
+        // The report comes while the pause runs; or the tear-down comes 0.3 s after the device was heard.
+        for (boolean tearDown : new boolean[] {false, true}) {
+            String where = tearDown ? "tear-down after the device was heard" : "report";
+            listedBehindTheLongPause(72);
+            long handle = ref;
+            try {
+                long since = sim.mark();
+                heard(72); // its localisation telegram waits for the thread's next turn
+                List<Call> told = new ArrayList<>();
+                if (tearDown) Thread.sleep(300);
+                else told.add(recorder.next(BOUND_SECONDS)); // the signal thread waits for no pause
+                CountDownLatch destroyed = aside(() -> controller.destroyInstance(handle));
+                assertTrue(destroyed.await(BOUND_SECONDS, TimeUnit.SECONDS), where + ": the tear-down waited out the pause");
+                told.addAll(recorder.drain());
+                drainTransmitQueue();
+                String all = String.join("\n", host("11", since));
+                assertEquals(told.isEmpty() ? List.of() : List.of("report " + Long.toHexString(serial(72)) + " false"),
+                        told.stream().map(Call::toString).toList(), where);
+                assertEquals(told.size(), host(DeviceSleepModeControllerReceiveTest.LOCALISATION_ON, since).size(),
+                        where + ": Java was told of another number of telegrams than went out:\n" + all);
+            } finally {
+                port.stopTxThread(port.getHandle());
             }
         }
     }
