@@ -64,6 +64,9 @@ void QueueConnector::send(std::shared_ptr<AbstractPacket> packet) {
 QueueConnector::Transmission QueueConnector::sendAndAwaitTransmission(std::shared_ptr<AbstractPacket> packet,
                                                                      const std::function<bool()>& giveUp) {
   if (!packet) throw access::AccessPortException("Packet is empty");
+  // A sender that has given up already queues nothing, so the thread cannot
+  // take the packet before the first check below.
+  if (giveUp && isTxThreadRunning() && giveUp()) return Transmission::GivenUp;
   const auto followed = std::make_shared<Followed>();
   if (!enqueue(packet, followed)) {
     txImpl(std::move(packet));

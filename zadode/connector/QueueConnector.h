@@ -50,7 +50,8 @@ class QueueConnector : public Connector {
   // queued. `giveUp` (may be empty) is asked every GiveUpCheckInterval
   // milliseconds while the packet is queued; once it says so, the packet is
   // taken off the queue. A packet the thread has already taken is waited for
-  // to the end of its transmission.
+  // to the end of its transmission. A sender that has given up before the
+  // call (transmit thread running) queues nothing: GivenUp.
   Transmission sendAndAwaitTransmission(std::shared_ptr<AbstractPacket> packet,
                                         const std::function<bool()>& giveUp = {});
   static constexpr unsigned int GiveUpCheckInterval = 50;

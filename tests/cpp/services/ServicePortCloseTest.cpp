@@ -138,3 +138,21 @@ TEST_F(ServicePortClose, AQueueOnlyRequestIsQueuedOnceAndNotAwaited)
         queued.get();
     EXPECT_EQ(1u, port->getTxQueueSize());
 }
+
+// A request made on a closed service port while the transmit thread runs
+// without a pause is never queued, so the thread cannot send it before the
+// give-up is seen: it fails as cancelled and the line carries nothing.
+TEST_F(ServicePortClose, ARequestOnAClosedServicePortIsNeverSent)
+{
+    port->startTxThread(0);
+    servicePort->close();
+    const std::size_t since = sim.mark();
+    for (int round = 0; round < 20; ++round)
+        EXPECT_EQ(8195, readInBackground().get()) << "round " << round;
+    port->stopTxThread();
+    // Anything sent would have gone out by now, ahead of this marker.
+    const std::string marker = "11 00 BC E0 00 00 09 02 01 00 81";
+    port->send(std::make_shared<zadode::access::TelegramPacket>(bytes(marker)));
+    sim.waitHostCemi("11 00 BC E0 00 00 09 02", 10.0, since);
+    EXPECT_EQ(std::vector<std::string>{marker}, sentSince(since));
+}
