@@ -104,8 +104,9 @@ class DiscoveryTearDownDuringTransmitPauseTest {
                 }
                 // Past the short pause: a request left in the queue would be on the line now.
                 Thread.sleep(2500);
-                assertEquals(List.of(), sim.hostCemi("11", mark), name + ": the discovery's request was taken back");
-                assertEquals(expected, sim.hostCemi("F6", mark), name + ": local-management writes on the line");
+                // Neither the discovery's request nor its local management (the zeroing, a mask-version
+                // read before it) ever reached the line.
+                assertEquals(expected, sim.hostCemi("", mark), name + ": what the line carried");
                 assertEquals(OWN_DOMAIN, sim.property(0, 82), name + ": the transceiver keeps its own domain");
             } finally {
                 if (discovery != null) discovery.destroy().call();
