@@ -9,6 +9,8 @@
 #include "zadode/services/ServicesException.h"
 #include "zadode/services/Telegrams.h"
 
+#include <Poco/Exception.h>
+
 #include <mutex>
 
 namespace zadode {
@@ -85,8 +87,23 @@ void FindUnconfiguredDevices::setDefaultLocalDomainAddress()
 
 void FindUnconfiguredDevices::restoreLocalDomainAddress()
 {
-    if (isRf())
-        getServicePort().getAccessPort().setRfDomainAddress(localDomainAddress_);
+    if (!isRf())
+        return;
+    ServicePort& servicePort = getServicePort();
+    access::KnxPort& port = servicePort.getAccessPort();
+    if (!servicePort.isClosed() && !servicePort.isCancelled()) {
+        try {
+            port.setRfDomainAddress(localDomainAddress_);
+            return;
+        } catch (const Poco::TimeoutException&) {
+            if (!givenUp_)
+                throw;
+            // Given up for a stop that came meanwhile: written back as a stop's.
+        }
+    }
+    // A stop's own frame: queued once behind the transmit thread's pause and
+    // not awaited (without the thread the write and its read-back run here).
+    port.queueRfDomainAddress(localDomainAddress_);
 }
 
 void FindUnconfiguredDevices::validateInputsImpl()
@@ -109,10 +126,24 @@ bool FindUnconfiguredDevices::runImpl()
         while (!discovery.try_lock())
             servicePort.sleep(LockPollInterval); // a cancel ends it at once
     }
+    // A stop (this service port closed or cancelled) gives up the local
+    // management exchange under way: a request still queued behind the
+    // transmit thread's pause is taken back, never sent.
+    givenUp_ = false;
+    access::KnxPort::GiveUpScope giveUp([this, &servicePort] {
+        if (servicePort.isClosed() || servicePort.isCancelled())
+            givenUp_ = true;
+        return givenUp_;
+    });
     saveLocalDomainAddress();
     try {
         setDefaultLocalDomainAddress();
         findDevices();
+    } catch (const Poco::TimeoutException&) {
+        restoreLocalDomainAddress(); // a failure here replaces the first one
+        if (givenUp_)
+            throw OperationCancelledException();
+        throw;
     } catch (...) {
         restoreLocalDomainAddress(); // a failure here replaces the first one
         throw;

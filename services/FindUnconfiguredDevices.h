@@ -15,6 +15,13 @@
 // waits until the restore is done. Signals are on for the run and afterwards
 // as the caller had them.
 //
+// A close or cancel of the service port (a tear-down) also gives up the
+// local management exchange under way (KnxPort::GiveUpScope): a request
+// still queued for the transmit thread is taken back, and the run fails with
+// 8195. The write back after such a stop is queued once and not awaited
+// (KnxPort::queueRfDomainAddress), so the transmit thread's pause never holds
+// up the stop; the port holds the saved address again at once.
+//
 // Inputs:  "input.MediumType"     unsigned short, default 16; only 2 or 16 (else 8197)
 //          "input.WaitTime"       unsigned int, milliseconds, default 500;
 //                                 2^31 or more is refused (8197 "input.WaitTime")
@@ -80,6 +87,8 @@ private:
 
     ByteLists serialNumbers_;
     std::vector<unsigned char> localDomainAddress_;
+    // Set once a stop has given up this run's local management exchanges.
+    bool givenUp_ = false;
 };
 
 class FindUnconfiguredDevices_In : public ServiceView {

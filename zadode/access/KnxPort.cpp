@@ -280,10 +280,14 @@ std::vector<unsigned char> KnxPort::exchangeOnce(const ldm::PropertyMessage& ask
   if (pending.answered) return pending.answer;
   if (pending.mismatched) throw InvalidTelegramException();
   // Its confirmation may still come: no later exchange takes it for its own.
-  m_late.push_back(LateConfirmation{confirmationCode, asked.objectType, asked.instance, asked.propertyId,
-                                    asked.startIndex});
-  if (m_late.size() > kMaxLateConfirmations) m_late.pop_front();
+  expectLateConfirmation(LateConfirmation{confirmationCode, asked.objectType, asked.instance, asked.propertyId,
+                                          asked.startIndex});
   throw Poco::TimeoutException();
+}
+
+void KnxPort::expectLateConfirmation(const LateConfirmation& late) {
+  m_late.push_back(late);
+  if (m_late.size() > kMaxLateConfirmations) m_late.pop_front();
 }
 
 void KnxPort::takeConfirmation(const std::vector<unsigned char>& cemi) {
@@ -536,6 +540,30 @@ void KnxPort::setRfDomainAddress(const std::vector<unsigned char>& domainAddress
   if (readProperty(ldm::DeviceObject, pid, kSixOctets) != domainAddress) {
     throw WriteLocalDeviceManagementException(notWritten);
   }
+  holdRfDomainAddress(domainAddress);
+}
+
+void KnxPort::queueRfDomainAddress(const std::vector<unsigned char>& domainAddress) {
+  if (!isTxThreadRunning()) {
+    setRfDomainAddress(domainAddress);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> discovery(m_rfDiscoveryMutex);
+  requireProtocol();
+  if (domainAddress.size() != kSixOctets) throw WriteLocalDeviceManagementException("Rf domain address was not written");
+  ldm::PropertyMessage request = singleElement(ldm::PropWriteReq, ldm::DeviceObject, ldm::PidRfDomainAddress);
+  {
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    if (m_maskVersion && *m_maskVersion == kMaskVersionAltDomain) request.propertyId = ldm::PidDomainAddressAlt;
+  }
+  request.data = domainAddress;
+  {
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    expectLateConfirmation(LateConfirmation{ldm::PropWriteCon, request.objectType, request.instance,
+                                            request.propertyId, request.startIndex});
+  }
+  // Should the thread stop meanwhile, send() writes it here, still unawaited.
+  send(std::make_shared<TelegramPacket>(ldm::encode(request)));
   holdRfDomainAddress(domainAddress);
 }
 

@@ -61,6 +61,16 @@ class KnxPort : public AccessPort {
   // Waits for an RF discovery that holds rfDiscoveryMutex() on another
   // thread, so the discovery's restore never overwrites the new address.
   void setRfDomainAddress(const std::vector<unsigned char>& domainAddress);
+  // A stop's write of the RF domain address (a discovery that is given up
+  // puts its saved one back): while the transmit thread runs, the write is
+  // queued once and neither its transmission nor its confirmation is awaited
+  // nor is it read back, so the transmit pause never delays the stop. The
+  // value is held at once (the receive filter compares with it from now
+  // on); the write goes out at the thread's pace and no exchange takes its
+  // confirmation for its own. Its PID follows the held mask version (70 for
+  // 0x20F0, else 82): nothing is read for it. Without the transmit thread it
+  // is setRfDomainAddress.
+  void queueRfDomainAddress(const std::vector<unsigned char>& domainAddress);
   // Held by an RF discovery for its save, zeroing, search and restore of the
   // RF domain address: one discovery per port at a time.
   std::recursive_mutex& rfDiscoveryMutex() { return m_rfDiscoveryMutex; }
@@ -151,6 +161,9 @@ class KnxPort : public AccessPort {
   // Receive thread: a management confirmation for the pending exchange, or
   // the late one of an exchange that timed out (then no exchange takes it).
   void takeConfirmation(const std::vector<unsigned char>& cemi);
+  // Keeps a confirmation that no exchange waits for, so that none takes it
+  // for its own; with m_pendingMutex held.
+  void expectLateConfirmation(const LateConfirmation& late);
   bool lineUsable() const;
   unsigned int readLayer();
   unsigned int maskVersion();

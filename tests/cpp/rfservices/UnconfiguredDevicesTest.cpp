@@ -7,6 +7,7 @@
 #include "zadode/services/ServicesException.h"
 
 #include <chrono>
+#include <future>
 
 using namespace rftest;
 using namespace zadode::services;
@@ -273,4 +274,31 @@ TEST_F(UnconfiguredDevices, OneDiscoveryPerPortAndADomainChangeWaitsForTheRestor
     EXPECT_THROW(a.join(), OperationCancelledException);
     EXPECT_EQ((std::vector<std::string>{domain(kZero), "search", domain(kDomain)}), domainSteps(sim, since));
     expectDomainRestored();
+}
+
+TEST_F(UnconfiguredDevices, AStopBehindALongTransmitPauseQueuesTheWriteBackOnceWithoutWaitingForIt)
+{
+    // Zeroing, its read-back and the search go out at a short pause; then the
+    // pause becomes far longer than the bound below.
+    port->startTxThread(200);
+    FindUnconfiguredDevices find(servicePort);
+    const std::size_t since = sim.mark();
+    std::future<void> running = std::async(std::launch::async, [&] { find.run(16, 0x7FFFFFFF); });
+    waitForSearch(since);
+    port->startTxThread(60000);
+    const std::size_t stop = sim.mark();
+    servicePort->close();
+    ASSERT_EQ(std::future_status::ready, running.wait_for(std::chrono::seconds(20)))
+        << "the stop waits for the transmit pause";
+    EXPECT_THROW(running.get(), OperationCancelledException);
+    // Held again at once; the write back goes out once, at the thread's pace,
+    // and is not read back.
+    EXPECT_EQ(bytes(kDomain), port->getRfDomainAddress());
+    const std::vector<std::string> steps = domainSteps(sim, stop);
+    EXPECT_TRUE(steps.empty() || steps == std::vector<std::string>{domain(kDomain)});
+    EXPECT_TRUE(sim.hostCemi("FC 00 00 01 52", stop).empty());
+    const std::vector<std::string> all = domainSteps(sim, since);
+    ASSERT_LE(2u, all.size());
+    EXPECT_EQ((std::vector<std::string>{domain(kZero), "search"}), std::vector<std::string>(all.begin(), all.begin() + 2));
+    port->stopTxThread();
 }

@@ -145,9 +145,20 @@ class TearDownDuringTransmitPauseTest {
                     "ObjectServerJniAdapter::readFromBus(JNIEnv*, _jobject*, jint): Timeout"},
                 new Object[] {"serial port send, destroyInstance", (Make) p -> serialPortSend(p, true), UNCONFIRMED},
                 new Object[] {"serial port send, close", (Make) p -> serialPortSend(p, false), UNCONFIRMED});
+        return atBothPauses(table);
+    }
+
+    /** Each row at the short and at the long pause: its name with the pause, the pause, the rest of the row. */
+    static List<Arguments> atBothPauses(List<Object[]> table) {
         List<Arguments> all = new java.util.ArrayList<>();
         for (long pause : new long[] {2000, 60000}) {
-            for (Object[] row : table) all.add(Arguments.of(row[0] + ", pause " + pause, pause, row[1], row[2]));
+            for (Object[] row : table) {
+                Object[] args = new Object[row.length + 1];
+                args[0] = row[0] + ", pause " + pause;
+                args[1] = pause;
+                System.arraycopy(row, 1, args, 2, row.length - 1);
+                all.add(Arguments.of(args));
+            }
         }
         return all;
     }
