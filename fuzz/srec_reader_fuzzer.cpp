@@ -40,7 +40,7 @@ bool linesFit(const std::uint8_t* data, std::size_t size)
     for (std::size_t i = 0; i <= size; ++i) {
         if (i == size || data[i] == '\n') {
             std::size_t text = i - start;
-            if (text > 0 && data[i - 1] == '\r')
+            while (text > 0 && data[start + text - 1] == '\r')
                 --text;
             if (text > srec::CSRecordDatei::MaxZeilenLaenge - 2)
                 return false;

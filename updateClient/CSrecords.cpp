@@ -197,20 +197,29 @@ bool CSRecordDatei::liesZeile(const std::string& DateiName)
     ++Position;
     // Up to the line feed, at most MaxZeilenLaenge - 1 characters; every
     // character counts, a zero octet included. The line must end within the
-    // buffer, with the same room for the text whether it ends in LF or CR LF
-    // (checked below); a longer one is refused as a whole, so its tail is
-    // never read as a record of its own.
+    // buffer: beyond it only the carriage returns of its line end may come
+    // (counted, not kept), so a longer line is refused as a whole and its
+    // tail is never read as a record of its own.
     const std::size_t room = MaxZeilenLaenge - 1;
     std::size_t n = 0;
     bool lineFeed = false;
+    bool returnsBeyond = false;
     while (PufferPos < PufferEnde || fuellePuffer(DateiName)) {
-        // One character beyond the room shows whether the line ends there.
         const char* start = Puffer.data() + PufferPos;
-        const std::size_t window = std::min(PufferEnde - PufferPos, room - n + 1);
+        if (n == room) {
+            ++PufferPos;
+            if (*start == '\n') {
+                lineFeed = true;
+                break;
+            }
+            if (*start != '\r')
+                fehler("Illegal record length at ");
+            returnsBeyond = true;
+            continue;
+        }
+        const std::size_t window = std::min(PufferEnde - PufferPos, room - n);
         const char* end = static_cast<const char*>(std::memchr(start, '\n', window));
         const std::size_t take = end != nullptr ? static_cast<std::size_t>(end - start) : window;
-        if (n + take > room)
-            fehler("Illegal record length at ");
         std::memcpy(Zeile + n, start, take);
         n += take;
         PufferPos += take;
@@ -221,10 +230,13 @@ bool CSRecordDatei::liesZeile(const std::string& DateiName)
         }
     }
     Zeile[n] = '\0';
-    ZeilenLaenge = static_cast<unsigned int>(n) + (lineFeed ? 1 : 0);
+    // The carriage returns before the line feed (or the end of the file)
+    // belong to the line end; the length counts one of them, as for CR LF.
     HexLaenge = static_cast<unsigned int>(n);
-    if (HexLaenge > 0 && Zeile[HexLaenge - 1] == '\r')
+    while (HexLaenge > 0 && Zeile[HexLaenge - 1] == '\r')
         --HexLaenge;
+    const bool carriageReturn = returnsBeyond || HexLaenge < n;
+    ZeilenLaenge = HexLaenge + (carriageReturn ? 1 : 0) + (lineFeed ? 1 : 0);
     ZeilenIndex = 4;
     Checksum = 0;
     if (HexLaenge > MaxZeilenLaenge - 2)

@@ -15,8 +15,9 @@
 // larger image fails with "Image too large at position " and the line number.
 //
 // Lines: a record's text may have at most MaxZeilenLaenge - 2 (256)
-// characters, followed by its line end ("\n", "\r\n", or the end of the file
-// on the last line). A longer line, or anything after the checksum the
+// characters, followed by its line end: any run of "\r" (none included, as
+// text-mode copies add them), then "\n" or, on the last line, the end of the
+// file. A longer line, or anything else after the checksum the
 // count field places, fails with "Illegal record length at " and the line number:
 // no line is read in pieces.
 

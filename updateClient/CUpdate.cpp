@@ -53,7 +53,6 @@ CUpdate::CUpdate()
     , cancelThread(false)
     , domainAddressSet(false)
     , updateID(0)
-    , updateIDClaimed(false)
     , deviceBitMask(0)
     , lazyConfirm_sav(false)
     , subType(SUBTYPE_UNDEFINED)
@@ -99,8 +98,6 @@ CUpdate::~CUpdate()
         delete thread;
         thread = nullptr;
     }
-    if (updateIDClaimed)
-        UpdateIdBases::release(updateID);
     if (serialPort) {
         try {
             LazyConfirmUsers::giveBack(serialPort);
@@ -153,13 +150,10 @@ void CUpdate::setDomainAddress(RfDomainAddress _domainAddress)
 
 void CUpdate::setUpdateID()
 {
-    // The clock's base, raised past the bases of the other live processes:
-    // two processes made within one second must not share their devices' IDs.
+    // The clock's base, raised past every base handed out before: processes
+    // made within one second, live or ended, must not share their devices' IDs.
     const unsigned long long seconds = static_cast<unsigned long long>(std::time(nullptr));
-    if (updateIDClaimed)
-        UpdateIdBases::release(updateID);
     updateID = UpdateIdBases::claim(static_cast<unsigned int>(seconds % 16777216ULL) << 8);
-    updateIDClaimed = true;
     for (CDevice& device : devices)
         device.setUpdateID(updateID);
 }

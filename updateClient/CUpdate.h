@@ -157,7 +157,6 @@ private:
     bool domainAddressSet;
     std::shared_ptr<zadode::access::FT12_SerialPort> serialPort;
     unsigned int updateID;
-    bool updateIDClaimed; // updateID is held in UpdateIdBases
     unsigned char deviceBitMask;
     bool lazyConfirm_sav;
     unsigned int subType;

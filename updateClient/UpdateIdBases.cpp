@@ -1,41 +1,33 @@
 #include "updateClient/UpdateIdBases.h"
 
+#include <cstdint>
 #include <mutex>
-#include <set>
 
 namespace {
 
 const unsigned int BaseMask = 0xFFFFFF00U;
 const unsigned int BaseStep = 0x100U;
 
-std::mutex& basesMutex()
-{
-    static std::mutex m;
-    return m;
-}
+std::mutex basesMutex;
+bool anyHandedOut = false;
+unsigned int lastHandedOut = 0;
 
-std::set<unsigned int>& basesInUse()
+// True when `base` lies past `mark` on the circle of bases (less than half
+// the circle ahead of it).
+bool isPast(unsigned int base, unsigned int mark)
 {
-    static std::set<unsigned int> bases;
-    return bases;
+    return static_cast<std::int32_t>(base - mark) > 0;
 }
 
 } // namespace
 
 unsigned int UpdateIdBases::claim(unsigned int wanted)
 {
-    std::lock_guard<std::mutex> lock(basesMutex());
-    std::set<unsigned int>& inUse = basesInUse();
+    std::lock_guard<std::mutex> lock(basesMutex);
     unsigned int base = wanted & BaseMask;
-    // Ends: far fewer processes live than there are bases.
-    while (inUse.count(base) != 0)
-        base += BaseStep;
-    inUse.insert(base);
+    if (anyHandedOut && !isPast(base, lastHandedOut))
+        base = lastHandedOut + BaseStep;
+    anyHandedOut = true;
+    lastHandedOut = base;
     return base;
-}
-
-void UpdateIdBases::release(unsigned int base)
-{
-    std::lock_guard<std::mutex> lock(basesMutex());
-    basesInUse().erase(base & BaseMask);
 }

@@ -38,11 +38,31 @@ const unsigned int UpdateIdBaseMask = 0xFFFFFF00U;
 // Confirmation window of an image block (the port's fixed 100 ms).
 const unsigned int BlockConfirmTimeout = 100;
 
-// The sub-type a device answers a request with: the one after the request's,
-// except for the area start with address, answered as every area start.
-unsigned int responseSubType(unsigned int request)
+// The sub-type a device answers a request with, where the protocol names
+// one. The reset (0x2D) has none: the code after it is a device condition
+// that never travels, so a reset's answer is not judged by its sub-type.
+bool namedAnswer(unsigned int request, unsigned int& answer)
 {
-    return request == UPDATE_START_REQ_WITH_ADDR ? UPDATE_START_RESP : request + 1;
+    switch (request) {
+    case UPDATE_SET_UPDATE_ID_REQ:
+    case UPDATE_VERSION_REQ:
+    case UPDATE_STACK_TRANS_STD_REQ:
+    case UPDATE_STACK_TRANS_UPD_REQ:
+    case UPDATE_START_REQ:
+    case UPDATE_BLOCK_CHECK_REQ:
+    case UPDATE_WRITE_STATUS_REQ:
+    case UPDATE_IMAGE_CHECK_REQ:
+    case GET_PAGE_WRITE_STATE_REQ:
+    case UPDATE_CORRECT_TRANS_ERRS_REQ:
+    case SET_HAL_ADDR_TAB_START_ADDRESS_REQ:
+        answer = request + 1;
+        return true;
+    case UPDATE_START_REQ_WITH_ADDR:
+        answer = UPDATE_START_RESP; // answered as every area start
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -127,16 +147,18 @@ bool UpdateClientSoftware::runImpl()
         return true;
     }
 
-    // An answer counts only when it is this request's: the answer's sub-type,
-    // this process's Update ID base (not an earlier run's, another gateway's
-    // or another process's) and, when the engine named them, an addressed
-    // device as its sender. Any other is passed over and the wait goes on.
+    // An answer counts only when it is this request's: the answer's sub-type
+    // where the protocol names one, this process's Update ID base (not an
+    // earlier run's, another gateway's or another process's) and, when the
+    // engine named them, an addressed device as its sender. Any other is
+    // passed over and the wait goes on.
     const unsigned int base = in.getUpdateID() & UpdateIdBaseMask;
-    const unsigned int answer = responseSubType(in.getSubType());
+    unsigned int answer = 0;
+    const bool subTypeNamed = namedAnswer(in.getSubType(), answer);
     UpdateResponse response;
     RequestResponse::run(*this, request, response, [&](const knx::cemi::Frame&) {
         const knx::UpdateClientSoftware_Response_Formatter& payload = response.getDataFormatter();
-        if ((payload.getUpdateID() & UpdateIdBaseMask) != base || payload.getSubType() != answer)
+        if ((payload.getUpdateID() & UpdateIdBaseMask) != base || (subTypeNamed && payload.getSubType() != answer))
             return false;
         return !sendersSet_
             || std::find(senders_.begin(), senders_.end(), response.getSrcAddress()) != senders_.end();

@@ -6,7 +6,8 @@
 // handed to the engine (ICUpdate::setDeviceParams) before run() returns.
 // A response counts only with APCI 0x3F7, at least the nine fixed payload
 // octets, the request's Update ID base (bits 8..31), the sub-type that
-// answers the request's and, when the engine names the addressed devices,
+// answers the request's (where the protocol names one; the reset's answer
+// may carry any) and, when the engine names the addressed devices,
 // one of them as its sender; any other frame is passed over. The service
 // neither retries nor applies responses to devices: the engine does both.
 

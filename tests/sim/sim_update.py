@@ -14,7 +14,9 @@ come from the device's own address with its own Update ID.
   0x1B / 0x1D -> 0x1C (new area: block count, address), 0x1F stored without
   answer, 0x29 -> 0x2A (checksum 0, bitmap: bit 7 of octet i = block 8i),
   0x36 -> 0x37 (stored again; answer carries the block number MSB first),
-  0x32 -> 0x33 (page bitmap, 4 blocks a page).
+  0x32 -> 0x33 (page bitmap, 4 blocks a page), 0x2D -> 0x2D (the protocol
+  names no answer to a reset: answered under its own sub-type, then a
+  restart of "reboot" seconds, silent, standard stack).
 Sub-types other than 0x10, 0x13, 0x16 are taken only on the update stack.
 
 Fault switches (command update_fault): drop blocks (a list or every n-th,
@@ -49,9 +51,20 @@ UPD_REQ, UPD_RESP = 0x16, 0x17
 START_REQ, START_RESP, START_REQ_WITH_ADDR = 0x1B, 0x1C, 0x1D
 BLOCK_DATA = 0x1F
 IMAGE_CHECK_REQ, IMAGE_CHECK_RESP = 0x29, 0x2A
+RESET_REQ = 0x2D
 PAGE_STATE_REQ, PAGE_STATE_RESP = 0x32, 0x33
 CORRECT_REQ, CORRECT_RESP = 0x36, 0x37
 NO_ERR = 0xFF
+
+
+def answer_sub(sub):
+    """The sub-type a request is answered under: both start requests by the
+    start response, the reset under its own, every other by the next code."""
+    if sub in (START_REQ, START_REQ_WITH_ADDR):
+        return START_RESP
+    if sub == RESET_REQ:
+        return RESET_REQ
+    return sub + 1
 
 
 class UpdateDevice:
@@ -234,9 +247,8 @@ class UpdateDevices:
             return bytes([code]) + rsub.to_bytes(4, "big") + answer_id.to_bytes(4, "big") + bytes(rdata)
 
         if refuse is not None:
-            # Refused with the code, under the sub-type of the request's own answer
-            # (both start requests are answered by the start response).
-            return resp(START_RESP if sub in (START_REQ, START_REQ_WITH_ADDR) else sub + 1)
+            # Refused with the code, under the sub-type of the request's own answer.
+            return resp(answer_sub(sub))
         if sub == VERSION_REQ:
             return resp(VERSION_RESP, d.stack + d.versions[:40].ljust(40, b"\x00"))
         if sub == UPD_REQ:
@@ -262,7 +274,11 @@ class UpdateDevices:
             return resp(CORRECT_RESP, body[0:2][::-1])
         if sub == PAGE_STATE_REQ:
             return resp(PAGE_STATE_RESP, self._pages(d))
-        return resp(sub + 1)
+        if sub == RESET_REQ:
+            d.stack = STANDARD
+            d.silent_until = now + d.reboot
+            return resp(RESET_REQ)
+        return resp(answer_sub(sub))
 
     def _store(self, d, body, sub):
         """Stores one block; False when the fault switches lose it."""

@@ -297,7 +297,9 @@ TEST_F(Reader, ALineEndsAfterItsChecksumAndWithinTheBuffer)
         {hidden + end, "Illegal record length at 1"},
         {data + "FF\n" + end, "Illegal record length at 1"},
         {data + " \n" + end, "Illegal record length at 1"},
-        {data + "\r\r\n" + end, "Illegal record length at 1"},
+        {data + "\r0\r\n" + end, "Illegal record length at 1"},
+        {longest.substr(0, 256) + "\r0\n" + end, "Illegal record length at 1"},
+        {longest.substr(0, 256) + std::string(300, '\r') + "0\n" + end, "Illegal record length at 1"},
         {record('1', 0, {1}, 2) + "S9030000FCS1040000AA51\n", "Illegal record length at 2"},
         {record('1', 0, {1}, 2) + "S0030000FC00\n" + end, "Illegal record length at 2"},
         {longest.substr(0, 256) + "0\r\n" + end, "Illegal record length at 1"},
@@ -309,17 +311,37 @@ TEST_F(Reader, ALineEndsAfterItsChecksumAndWithinTheBuffer)
         EXPECT_EQ(failure(c.text), c.message) << c.text.substr(0, 80);
 }
 
-TEST_F(Reader, WindowsLineEndsAndALastLineWithoutLineEndAreRead)
+TEST_F(Reader, LineEndsWithCarriageReturnsAndALastLineWithoutLineEndAreRead)
 {
+    // The longest record has 256 characters before its line end.
     const Bytes longest = pattern(123);
-    std::string text = "S00600004844521B\n" + record('1', 0, longest, 2) + run('1', 123, pattern(64)) + record('9', 0, {}, 2);
-    std::string crlf;
-    for (char ch : text)
-        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const std::string text
+        = "S00600004844521B\n" + record('1', 0, longest, 2) + run('1', 123, pattern(64)) + record('9', 0, {}, 2);
     Bytes all = longest;
     const Bytes more = pattern(64);
     all.insert(all.end(), more.begin(), more.end());
-    for (const std::string& t : {crlf, text.substr(0, text.size() - 1), crlf.substr(0, crlf.size() - 2)}) {
+    // Each line's end, and the last line's (empty: the file ends after the checksum).
+    const struct {
+        std::string lineEnd;
+        std::string lastLineEnd;
+    } cases[] = {
+        {"\r\n", "\r\n"},
+        {"\n", ""},
+        {"\r\n", ""},
+        {"\r\r\n", "\r\r\n"},
+        {"\r\r\n", "\r\r"},
+        {std::string(300, '\r') + "\n", std::string(300, '\r')},
+    };
+    for (const auto& c : cases) {
+        std::string t;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\n')
+                t += text[i];
+            else
+                t += i + 1 == text.size() ? c.lastLineEnd : c.lineEnd;
+        }
+        SCOPED_TRACE(std::to_string(c.lineEnd.size()) + " / " + std::to_string(c.lastLineEnd.size()) + " octets of line end");
+        ASSERT_EQ(failure(t), "no failure");
         srec::CSRecordDatei reader(write(t));
         std::vector<unsigned int> addr;
         const std::vector<Bytes> areas = areasOf(reader, addr);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <set>
+#include <thread>
 
 using namespace updatetest;
 
@@ -67,6 +70,50 @@ TEST(UpdateProcesses, TwoRunsOnOnePortEachUpdateTheirOwnDevice)
     EXPECT_TRUE(otherListener.calls({"setDevice"}).empty());
     EXPECT_TRUE(run.holdsImage(Ia1, first));
     EXPECT_TRUE(run.holdsImage(Ia2, second));
+}
+
+TEST(UpdateProcesses, AProcessMadeRightAfterAnotherEndedLeavesThatOnesDevicesAlone)
+{
+    UpdateRun run;
+    run.sim.call("{\"cmd\":\"update_device\",\"ia\":\"0x1101\",\"sn\":\"00 FA 00 00 00 01\"}");
+    run.sim.call("{\"cmd\":\"update_device\",\"ia\":\"0x1102\",\"sn\":\"00 FA 00 00 00 02\"}");
+    // Both processes within one second of the clock, as a program that
+    // starts, cancels, closes and creates again makes them.
+    const std::time_t before = std::time(nullptr);
+    while (std::time(nullptr) == before)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    // A writes its device's Update ID (as a run cancelled after its
+    // preparation leaves it) and ends.
+    std::unique_ptr<CUpdate> a(engineOn(run.port));
+    const Bytes serial1 = hexBytes(Sn1);
+    p_ICDeviceType rec1(CreateCDeviceClassInstance(std::vector<unsigned char>(serial1.begin(), serial1.end()), Ia1));
+    a->addDevice(rec1->p_getInstance());
+    ASSERT_TRUE(a->setUpdateIDs());
+    const unsigned int baseA = a->getUpdateID();
+    a.reset();
+
+    // B, made at once on the same port, updates another device at position 0.
+    std::unique_ptr<CUpdate> b(engineOn(run.port));
+    RecordingListener listenerB;
+    b->setUpdateObject(&listenerB);
+    const Bytes serial2 = hexBytes(Sn2);
+    p_ICDeviceType rec2(CreateCDeviceClassInstance(std::vector<unsigned char>(serial2.begin(), serial2.end()), Ia2));
+    b->addDevice(rec2->p_getInstance());
+    const unsigned int baseB = b->getUpdateID();
+    const std::vector<Area> image{{0, pattern(300, 32)}};
+    ASSERT_TRUE(b->updateImage(run.writeImage(image)));
+    ASSERT_TRUE(listenerB.waitValMax(1, 180));
+    b->cancel();
+
+    EXPECT_NE(baseA, baseB);
+    EXPECT_TRUE(listenerB.calls({"setDevice"}).empty());
+    EXPECT_TRUE(run.holdsImage(Ia2, image));
+    // A's device took none of B's requests.
+    Poco::JSON::Object::Ptr state = run.sim.call("{\"cmd\":\"device_state\",\"ia\":\"0x1101\"}");
+    EXPECT_EQ(state->getArray("taken")->size(), 0u);
+    EXPECT_TRUE(run.held(Ia1).empty());
+    EXPECT_EQ(run.stack(Ia1), "standard");
 }
 
 TEST(UpdateProcesses, LazyConfirmComesBackWhenTheLastProcessOnThePortEnds)

@@ -98,4 +98,26 @@ TEST(UpdateService, AnswersOfAnotherStepOrAnotherSenderDoNotCount)
     EXPECT_EQ(rec->getNumFlashPages(), 0x40u);
 }
 
+TEST(UpdateService, AResetIsAnsweredUnderNoNamedSubTypeAndTheDevicesComeBackOnTheirStandardStack)
+{
+    UpdateRun run;
+    run.addDevice(0x1101, "00 FA 00 00 00 01");
+    run.addDevice(0x1102, "00 FA 00 00 00 02");
+    ASSERT_TRUE(run.engine->setUpdateIDs());
+    ASSERT_TRUE(run.engine->setTransUpdateStack());
+    ASSERT_EQ(run.stack(0x1101), "update");
+    ASSERT_EQ(run.stack(0x1102), "update");
+
+    const std::size_t since = run.sim.mark();
+    EXPECT_TRUE(run.engine->resetStack());
+    // One reset, answered at once; then each device's stack flag is read.
+    const std::vector<std::string> order = run.order(since);
+    EXPECT_EQ(order, (std::vector<std::string>{"2D", "R221", "R221"}));
+    for (int k = 0; k < 2; ++k) {
+        p_ICDeviceType rec = run.engine->getDevice(k);
+        EXPECT_EQ(rec->getUpdateCond(), 0x30u) << k; // standard stack running after the reset
+        EXPECT_EQ(run.stack(static_cast<unsigned short>(0x1101 + k)), "standard") << k;
+    }
+}
+
 } // namespace

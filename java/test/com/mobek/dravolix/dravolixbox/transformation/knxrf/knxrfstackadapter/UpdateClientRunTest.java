@@ -145,6 +145,41 @@ class UpdateClientRunTest extends UpdateClientTestBase {
     }
 
     @Test
+    @SuppressWarnings("unchecked")
+    void aProcessCreatedRightAfterACancelledOneLeavesThatOnesDeviceAlone() throws Exception {
+        // Both processes within one second of the clock, as "start, cancel, close, create again" makes them.
+        long second = System.currentTimeMillis() / 1000;
+        while (System.currentTimeMillis() / 1000 == second) Thread.sleep(5);
+        client.createUpdateProcess(ref);
+        addDevice(0x1101, 0x00FA_0000_0001L);
+        UpdateRunPauses.set(1500, 10, 20, 20); // the run would stay a while in its first pause
+        client.startUpdate(ref, image(dir, pattern(300, 16)).toString());
+        for (int i = 0; sim.cmd("device_state", "ia", "0x1101").get("update_id") == null; i++) {
+            assertTrue(i < 2000, "the device never got its update ID");
+            Thread.sleep(2);
+        }
+        client.cancelUpdate(ref); // ends the process as well
+        int takenBefore = ((List<Object>) sim.cmd("device_state", "ia", "0x1101").get("taken")).size();
+
+        UpdateRunPauses.shorten();
+        recorder.reports.clear();
+        client.createUpdateProcess(ref);
+        addDevice(0x1102, 0x00FA_0000_0002L);
+        byte[] data = pattern(400, 17);
+        client.enableUpdateStatus(ref);
+        client.startUpdate(ref, image(dir, data).toString());
+        List<Report> reports = recorder.untilCompletion(120);
+        Report last = reports.get(reports.size() - 2);
+        assertEquals(2, last.status, describe(reports));
+        assertEquals(List.of(), last.failed, describe(reports));
+        assertEquals(asHeld(data), heldImage(0x1102));
+        assertEquals(takenBefore, ((List<Object>) sim.cmd("device_state", "ia", "0x1101").get("taken")).size(),
+                "the first process's device took requests of the second");
+        assertEquals("", heldImage(0x1101));
+        client.closeUpdateProcess(ref);
+    }
+
+    @Test
     void startAndAddDeviceDuringARunAreRefusedAndChangeNothing() throws Exception {
         byte[] data = pattern(300, 5);
         client.createUpdateProcess(ref);
