@@ -277,15 +277,6 @@ bool CUpdate::waitForRunEnd(long milliseconds)
     return true;
 }
 
-void CUpdate::requestCancel()
-{
-    {
-        std::lock_guard<std::mutex> lock(pauseMutex);
-        cancelThread = true;
-    }
-    pauseCv.notify_all();
-}
-
 bool CUpdate::pause(long milliseconds)
 {
     std::unique_lock<std::mutex> lock(pauseMutex);

@@ -24,6 +24,12 @@
 #include <string>
 #include <vector>
 
+namespace zadode {
+namespace services {
+class ServicePort;
+}
+} // namespace zadode
+
 #define MAX_TRIALS_SEND 3
 #define NUM_UPDATE_DEVICES 8
 #define TRANSMISSION_ERROR_RETRIES 10
@@ -93,12 +99,16 @@ public:
     //
     // The run looks at the flag before each step and each try of an exchange,
     // and every pause of the run wakes at once on it, so a cancel ends the run
-    // after the exchange under way (a listener call that blocks can still
+    // after the exchange under way; a request of it still queued for the
+    // port's transmit thread is taken back, never sent, so the thread's pause
+    // does not hold the cancel up (a listener call that blocks can still
     // outlast the wait). A cancelled run leaves the devices where they are
     // and reports nothing more, setValMax included.
     void cancel();
-    // Sets the cancel flag and wakes a pause under way; the run stops at its
-    // next check, nobody waits for it.
+    // Sets the cancel flag, wakes a pause under way and cancels the exchanges
+    // under way (a request still queued for the port's transmit thread is
+    // taken back and never sent); the run stops at its next check, nobody
+    // waits for it.
     void requestCancel();
     // True from updateImage until the run has returned.
     bool isRunning() const;
@@ -135,6 +145,23 @@ private:
     // cancelled (at once when the flag is set already).
     bool pause(long milliseconds);
 
+    // The service port of one exchange, known to requestCancel while it is
+    // in use: a cancel closes and cancels it, so its request, when still
+    // queued, is taken back and a response wait ends. Made after the cancel,
+    // it is closed from the start.
+    class ExchangePort {
+    public:
+        explicit ExchangePort(CUpdate& engine);
+        ~ExchangePort();
+        ExchangePort(const ExchangePort&) = delete;
+        ExchangePort& operator=(const ExchangePort&) = delete;
+        const std::shared_ptr<zadode::services::ServicePort>& get() const { return port; }
+
+    private:
+        CUpdate& engine;
+        std::shared_ptr<zadode::services::ServicePort> port;
+    };
+
     // The run's steps (run()).
     void resetRunState();
     void runSequence();
@@ -151,6 +178,8 @@ private:
     // The run's pauses wait on this condition; requestCancel signals it.
     std::mutex pauseMutex;
     std::condition_variable pauseCv;
+    // The service ports of the exchanges under way (guarded by pauseMutex).
+    std::vector<std::shared_ptr<zadode::services::ServicePort>> exchangePorts;
     static std::atomic<int> trialTimeOutMS;
     std::vector<CDevice> devices;
     RfDomainAddress domainAddress;

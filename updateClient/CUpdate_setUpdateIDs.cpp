@@ -38,10 +38,9 @@ std::vector<unsigned short> CUpdate::addressedDevices(unsigned int updID)
 
 bool CUpdate::send(unsigned int _subType, int _trialTimeOutMS, unsigned int updID, std::vector<unsigned char>& data)
 {
-    std::shared_ptr<zadode::services::ServicePort> servicePort
-        = std::make_shared<zadode::services::ServicePort>(serialPort);
+    const ExchangePort servicePort(*this);
     p_ICUpdateWrapperType wrapper(CreateCUpdateWrapperClassInstance(this));
-    zadode::services::UpdateClientSoftware service(servicePort, wrapper);
+    zadode::services::UpdateClientSoftware service(servicePort.get(), wrapper);
     service.acceptAnswersFrom(addressedDevices(updID));
     // A cancelled run sends nothing more; a try under way is the last.
     for (int trial = 0; trial < MAX_TRIALS_SEND && !cancelThread; ++trial) {
@@ -124,7 +123,8 @@ bool CUpdate::propValWrite(std::vector<unsigned char>& data, unsigned char propI
 {
     if (cancelThread)
         return false;
-    zadode::services::PropertyValueWrite service(std::make_shared<zadode::services::ServicePort>(serialPort));
+    const ExchangePort servicePort(*this);
+    zadode::services::PropertyValueWrite service(servicePort.get());
     return withRetries(
         [&] {
             service.run(individualAddress, objIdx, propID, numOfElem, startIdx, data);
@@ -139,7 +139,8 @@ bool CUpdate::propValRead(unsigned int& retVal, unsigned char propID, unsigned s
 {
     if (cancelThread)
         return false;
-    zadode::services::PropertyValueRead service(std::make_shared<zadode::services::ServicePort>(serialPort));
+    const ExchangePort servicePort(*this);
+    zadode::services::PropertyValueRead service(servicePort.get());
     return withRetries(
         [&] {
             service.run(individualAddress, objIdx, propID, numOfElem, startIdx);

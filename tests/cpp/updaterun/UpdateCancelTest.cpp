@@ -145,3 +145,55 @@ TEST(UpdateCancel, ACancelGivesUpAfterTenSecondsWhileAListenerCallBlocksTheRun)
 }
 
 } // namespace
+
+// With the transmit thread pausing a minute before each frame, a cancel does
+// not wait for it: the request still queued is taken back and never sent,
+// the run ends as any cancel ends it, and the cancel returns well inside its
+// 10 s wait (which otherwise gives up with a time-out).
+struct PacedCase {
+    const char* name;
+    // Sent at the thread's usual pace before the long pause begins.
+    std::function<bool(const SentTelegram&)> pacedUntil;
+    const char* secondStack;
+};
+
+TEST(UpdateCancel, ACancelTakesBackTheRequestQueuedForThePacedTransmitThread)
+{
+    const PacedCase cases[] = {
+        {"the first request waits for the pause", nullptr, "standard"},
+        {"a request of the test phase waits for the pause",
+            [](const SentTelegram& t) { return t.apci == 0x3F6 && t.subType == 0x16; }, "update"},
+    };
+    for (const PacedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateRun run;
+        run.addDevice(Ia1, Sn1);
+        run.addDevice(Ia2, Sn2);
+        run.port->startTxThread(c.pacedUntil ? 0 : 60000);
+        ASSERT_TRUE(run.engine->updateImage(run.writeImage(std::vector<Area>{{0, pattern(300, 22)}})));
+        if (c.pacedUntil) {
+            ASSERT_TRUE(waitSent(run, c.pacedUntil));
+            run.port->startTxThread(60000);
+        }
+        // A request waits in the queue (at most one more leaves before the long pause).
+        for (int i = 0; i < 3000 && run.port->getTxQueueSize() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(1u, run.port->getTxQueueSize());
+        const std::size_t since = run.sim.mark();
+        const std::vector<std::string> reportedBefore = run.listener.calls();
+
+        EXPECT_NO_THROW(run.engine->cancel()) << "the cancel waited for the transmit thread";
+        EXPECT_FALSE(run.engine->isRunning());
+        EXPECT_EQ(0u, run.port->getTxQueueSize()) << "the queued request was not taken back";
+
+        // A thread without pause sends nothing of the cancelled run.
+        run.port->stopTxThread();
+        run.port->startTxThread(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run.port->stopTxThread();
+        EXPECT_TRUE(run.sent(since).empty()) << run.sent(since).front().describe();
+        EXPECT_EQ(run.listener.calls(), reportedBefore) << "a cancelled run reports nothing more";
+        EXPECT_EQ(run.stack(Ia2), c.secondStack);
+    }
+}

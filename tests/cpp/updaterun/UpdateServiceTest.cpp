@@ -120,4 +120,20 @@ TEST(UpdateService, AResetIsAnsweredUnderNoNamedSubTypeAndTheDevicesComeBackOnTh
     }
 }
 
+// The transmit thread waits longer before each frame than an exchange waits
+// for its answer: every wait counts from the frame's transmission, so each
+// request goes out once and is answered.
+TEST(UpdateService, UnderAPacedTransmitThreadEachRequestIsAnsweredAtItsFirstTry)
+{
+    UpdateRun run;
+    run.addDevice(0x1101, "00 FA 00 00 00 01");
+    run.port->startTxThread(1200);
+    const std::size_t since = run.sim.mark();
+    EXPECT_TRUE(run.engine->setUpdateIDs());
+    EXPECT_TRUE(run.engine->setTransUpdateStack());
+    run.port->stopTxThread();
+    EXPECT_EQ(run.order(since), (std::vector<std::string>{"W220", "R220", "16"}));
+    EXPECT_EQ(run.stack(0x1101), "update");
+}
+
 } // namespace

@@ -15,6 +15,8 @@ import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
 
 /** Cancel, close and destroy: from Java threads during a run, and from inside the callbacks. */
 class UpdateClientTearDownTest extends UpdateClientTestBase {
@@ -175,5 +177,37 @@ class UpdateClientTearDownTest extends UpdateClientTestBase {
         recorder.reports.clear();
         Thread.sleep(500);
         assertTrue(recorder.reports.isEmpty(), "a callback after destroyInstance: " + recorder.reports);
+    }
+
+    /**
+     * The port's transmit thread holds the run's first request behind its pause: a little longer
+     * than the test looks (2 s: a request left queued would go out) or far longer than any bound
+     * here (60 s: a tear-down that waits for it gives up with "Timeout"). The tear-down takes the
+     * request back; nothing of the run is sent.
+     */
+    @ParameterizedTest(name = "{0}, pause {1}")
+    @CsvSource({"closeUpdateProcess, 2000", "closeUpdateProcess, 60000", "destroyInstance, 2000",
+            "destroyInstance, 60000"})
+    void aTearDownDuringTheTransmitPauseTakesBackTheQueuedRequest(String tearDown, long pause) throws Exception {
+        client.createUpdateProcess(ref);
+        addDevice(0x1101, 0x00FA_0000_0001L);
+        long mark = sim.mark();
+        port.startTxThread(port.getHandle(), pause); // a new thread begins with its pause
+        try {
+            client.startUpdate(ref, image(dir, pattern(300, 12)).toString());
+            Thread.sleep(300); // the run's first request waits in the queue
+            if (tearDown.equals("destroyInstance")) {
+                client.destroyInstance(ref);
+                assertEquals(0, client.getHandle());
+            } else {
+                client.closeUpdateProcess(ref);
+                assertFalse(client.isUpdateProcessActive(ref));
+            }
+            Thread.sleep(2500); // past the short pause
+            assertEquals(List.of(), sentSince(mark), "the queued request was taken back");
+            assertEquals("standard", sim.cmd("device_state", "ia", "0x1101").get("stack"));
+        } finally {
+            port.stopTxThread(port.getHandle());
+        }
     }
 }
