@@ -349,9 +349,16 @@ TEST_F(BurstTest, ACollectionInsideASlotBesideAFloodGetsItsAnswersOrFails) {
       EXPECT_EQ(c.found, zadode::services::DomainAddressProgModeRead_Out(read).getSerialNumbers().size());
     }
     const StreamStats s = streamStats(sim, "stream_wait", 120);
+    // FT1.2's acknowledgement carries no number: where the transceiver sent a
+    // frame again because its E5 came late (a slow sanitizer build), the E5
+    // of the second copy can be taken for the next frame's, and that frame,
+    // if it was held back, is never sent again. Only such repeats may cost a
+    // frame; without them every acknowledged frame must arrive, in order.
     const long expected = s.sent - s.givenUp;
-    EXPECT_EQ(stream.waitFor(expected, 60), expected);
-    EXPECT_LE(stream.outOfOrder(), s.givenUp);
+    const long received = stream.waitFor(expected, 60);
+    EXPECT_LE(received, expected);
+    EXPECT_GE(received, expected - s.repeats);
+    EXPECT_LE(stream.outOfOrder(), s.givenUp + s.repeats);
     std::printf("[ collection ] %s: %ld frames, %ld repeats, %ld given up\n", c.name, s.sent, s.repeats, s.givenUp);
     collecting.disconnect();
     sim.call("{\"cmd\":\"clear_rules\"}");
