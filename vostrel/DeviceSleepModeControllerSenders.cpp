@@ -129,8 +129,6 @@ bool DeviceSleepModeControllerJniAdapter::sendSystemBroadcastCommand(const char*
         [&] {
             const std::shared_ptr<services::ServicePort> here = servicePortHere();
             if (!here) throw Poco::NullPointerException(NoServicePort);
-            // A closed service port takes its queued requests back: none is queued on it any more.
-            if (here->isClosed() && port && port->isTxThreadRunning()) throw services::OperationCancelledException();
             services::NetworkParameterWriteSystemBroadcast service(here);
             service.run(StandbyObjectType, StandbyPropertyId, commandValue(serialNumber, command), serialNumber);
             return service.toString();

@@ -103,12 +103,12 @@ JNIEXPORT void JNICALL SPP(destroyInstance)(JNIEnv* env, jobject thiz, jlong han
     // Refused on a callback thread (the tear-down joins the monitor's thread
     // and waits for the callbacks); otherwise the handle field goes to 0, the
     // calls running on other threads are waited for, signals are switched
-    // off, the helpers released and the adapter freed. The calls' local
-    // device management requests still queued for the transmit thread are
-    // taken back first, so its pause does not hold the tear-down.
+    // off, the helpers released and the adapter freed. The closed gate takes
+    // back the calls' local device management requests still queued for the
+    // transmit thread, so its pause does not hold the tear-down.
     vostrel::destroyProxyInstance<Adapter>(env, thiz, handle, kProxyFamily,
                                            "void " SPP_TEXT "destroyInstance(JNIEnv*, _jobject*, jlong)",
-                                           SPP_TEXT "destroyInstance", [](Adapter& a) { a.cancelCalls(); },
+                                           SPP_TEXT "destroyInstance",
                                            [&](Adapter& a) { a.enableSignals(env, thiz, JNI_FALSE); });
 }
 

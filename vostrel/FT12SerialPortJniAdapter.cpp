@@ -178,7 +178,10 @@ JniHelperFunctions& FT12SerialPortJniAdapter::requireJniHelper() const {
 // exception unless their own catch says otherwise.
 template <typename R, typename Work>
 static R runGuarded(FT12SerialPortJniAdapter& adapter, JNIEnv* env, const char* signature, Work&& work) {
-    const zadode::access::KnxPort::GiveUpScope tearDown([&adapter] { return adapter.areCallsCancelled(); });
+    // A tear-down closes the gate first: the call's local device management
+    // requests still queued for the transmit thread are then taken back.
+    const std::shared_ptr<zadode::utility::CallGate> gate = adapter.callGate();
+    const zadode::access::KnxPort::GiveUpScope tearDown([gate] { return gate->isClosed(); });
     return vostrel::runAdapterOperation<R>(adapter, env, signature, kFailure, std::forward<Work>(work));
 }
 

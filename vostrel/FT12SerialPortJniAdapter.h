@@ -57,11 +57,6 @@ public:
     // Admits the calls of the proxy's natives; destroyInstance closes it and
     // waits for the calls running on other threads.
     std::shared_ptr<zadode::utility::CallGate> callGate() const { return javaCallGate; }
-    // destroyInstance, before it waits for the running calls: their local
-    // device management requests still queued for the transmit thread are
-    // taken back, so the wait is at most for the exchange under way.
-    void cancelCalls() { callsCancelled = true; }
-    bool areCallsCancelled() const { return callsCancelled; }
 
     // Logging set-up and level names.
     static void setupLogging(int requestedLevel);
@@ -142,7 +137,6 @@ private:
     // tear-down meets a closed gate, never a freed one.
     std::shared_ptr<zadode::utility::CallGate> callbackGate;
     std::shared_ptr<zadode::utility::CallGate> javaCallGate;
-    std::atomic<bool> callsCancelled{false};
 
     // A slot that runs `f` only while the gate admits callbacks.
     template <typename... Args, typename F>
